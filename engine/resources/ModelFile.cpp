@@ -1,0 +1,246 @@
+#include "engine/resources/ModelFile.h"
+
+#include <cstring>
+
+#include "engine/core/Error.h"
+#include "engine/core/StringUtils.h"
+#include "engine/files/FileBinary.h"
+
+namespace CorvantisEngine {
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 13;
+constexpr std::uint32_t kVertexRecordSize = 32;
+constexpr std::uint32_t kBoxSize = 24;
+constexpr std::uint32_t kPoseSize = 40;
+constexpr std::uint32_t kInfluenceSize = 30;
+constexpr std::uint32_t kWideIndicesFrom = 0x10000;
+
+// Reads sections of a model file, refusing any size the rest of the file cannot hold before a byte of
+// it is allocated.
+class SectionReader {
+ public:
+  SectionReader(FileBinary& file, const std::string& fileName)
+      : file_(file), formatError_("Incorrect \"" + fileName + "\" file format") {}
+
+  [[noreturn]] void Fail() const { throw FileError(formatError_); }
+
+  // Reads `size` bytes (refused when fewer remain) and returns a cursor to them.
+  const std::uint8_t* Take(std::uint64_t size) {
+    if (size > file_.GetRemaining()) {
+      Fail();
+    }
+    block_.resize(static_cast<std::size_t>(size));
+    if (size > 0) {
+      file_.Read(block_.data(), static_cast<std::uint32_t>(size));
+    }
+    cursor_ = block_.data();
+    return cursor_;
+  }
+  void Need(std::uint64_t size) const {
+    if (size > file_.GetRemaining()) {
+      Fail();
+    }
+  }
+
+  std::uint8_t U8() {
+    Take(1);
+    return block_[0];
+  }
+  std::uint16_t U16() {
+    Take(2);
+    return NextU16();
+  }
+  std::uint32_t U32() {
+    Take(4);
+    return NextU32();
+  }
+  float F32() {
+    Take(4);
+    return NextF32();
+  }
+  std::string String() {
+    const std::uint8_t length = U8();
+    Take(length);
+    return std::string(reinterpret_cast<const char*>(block_.data()), length);
+  }
+
+  // Decoders over the last block taken.
+  std::uint16_t NextU16() {
+    const std::uint16_t value = static_cast<std::uint16_t>(cursor_[0] | cursor_[1] << 8);
+    cursor_ += 2;
+    return value;
+  }
+  std::uint32_t NextU32() {
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(cursor_[0]) | static_cast<std::uint32_t>(cursor_[1]) << 8 |
+        static_cast<std::uint32_t>(cursor_[2]) << 16 | static_cast<std::uint32_t>(cursor_[3]) << 24;
+    cursor_ += 4;
+    return value;
+  }
+  float NextF32() {
+    const std::uint32_t bits = NextU32();
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+  }
+  Vector3 NextVector3() {
+    const float x = NextF32();
+    const float y = NextF32();
+    const float z = NextF32();
+    return Vector3(x, y, z);
+  }
+
+ private:
+  FileBinary& file_;
+  std::string formatError_;
+  std::vector<std::uint8_t> block_;
+  const std::uint8_t* cursor_ = nullptr;
+};
+
+}  // namespace
+
+ModelVertexForm GetModelVertexForm(std::uint32_t flags) {
+  if (flags & 0x1) {
+    return ModelVertexForm::kStatic;
+  }
+  if (flags & 0x2) {
+    return ModelVertexForm::kFrames;
+  }
+  if (flags & 0x4) {
+    return ModelVertexForm::kSkinned;
+  }
+  return ModelVertexForm::kNone;
+}
+
+void ReadModelFile(FileBinary& file, const std::string& fileName, std::uint32_t extraFlags,
+                   ModelFileData& out) {
+  SectionReader reader(file, fileName);
+  out = ModelFileData();
+
+  // Header.
+  if (file.GetRemaining() < kHeaderSize) {
+    reader.Fail();
+  }
+  reader.Take(4);
+  const std::uint32_t totalLength = reader.NextU32();
+  const std::uint8_t* magic = reader.Take(5);
+  if (std::memcmp(magic, "QXMLF", 5) != 0 || totalLength != file.GetSize()) {
+    reader.Fail();
+  }
+  out.version = reader.U32();
+  if (out.version != 202 && out.version != 201) {
+    throw FileError("Incorrect \"" + fileName + "\" format version, current is " +
+                    UIntToString(ModelFileData::kCurrentVersion));
+  }
+
+  // Flags, frames.
+  out.flags = reader.U32() | extraFlags;
+  if (out.flags == 0) {
+    out.flags = 0x200000;
+  }
+  const std::uint32_t flags = out.flags;
+  if (flags & 0x6) {
+    out.frameCount = reader.U32();
+    out.speed = reader.F32();
+    // Every animated model shows at least one frame; the animation ranges and the per-frame arrays are
+    // sized from this count.
+    if (out.frameCount == 0) {
+      reader.Fail();
+    }
+  }
+  const std::uint64_t frames = out.frameCount;
+
+  // Bones and poses.
+  if (flags & 0x4) {
+    const std::uint16_t boneCount = reader.U16();
+    const std::uint64_t smallestBone = 1 + 1 + (out.version == 202 ? 12 : 0) + kBoxSize + 4;
+    reader.Need(smallestBone * boneCount);
+    out.bones.resize(boneCount);
+    for (ModelFileBone& bone : out.bones) {
+      bone.excludedFromBounds = reader.U8();
+      bone.name = reader.String();
+      if (out.version == 202) {
+        reader.Take(12);
+        bone.pivot = reader.NextVector3();
+      }
+      reader.Take(kBoxSize + 4);
+      bone.boxMin = reader.NextVector3();
+      bone.boxMax = reader.NextVector3();
+      bone.valueA = reader.NextU16();
+      bone.valueB = reader.NextU16();
+    }
+    const std::uint64_t poseCount = static_cast<std::uint64_t>(boneCount) * frames;
+    reader.Take(poseCount * kPoseSize);
+    out.poses.resize(static_cast<std::size_t>(poseCount * 10));
+    for (float& value : out.poses) {
+      value = reader.NextF32();
+    }
+  }
+
+  // Indices.
+  const std::uint32_t indexCount = reader.U32();
+  out.vertexCount = reader.U32();
+  const std::uint32_t indexSize = indexCount < kWideIndicesFrom ? 2 : 4;
+  reader.Take(static_cast<std::uint64_t>(indexCount) * indexSize);
+  out.indices.resize(indexCount);
+  for (std::uint32_t& index : out.indices) {
+    index = indexSize == 2 ? reader.NextU16() : reader.NextU32();
+    // An index past the vertices would make every reader of the buffers (bounds, picking, drawing) reach
+    // outside them.
+    if (index >= out.vertexCount) {
+      reader.Fail();
+    }
+  }
+
+  // Vertices.
+  const std::uint64_t vertexCount = out.vertexCount;
+  const ModelVertexForm form = GetModelVertexForm(flags);
+  if (form == ModelVertexForm::kStatic || form == ModelVertexForm::kFrames) {
+    const std::uint64_t records = form == ModelVertexForm::kStatic ? vertexCount : vertexCount * frames;
+    reader.Take(records * kVertexRecordSize);
+    out.vertices.resize(static_cast<std::size_t>(records));
+    for (ModelFileVertex& vertex : out.vertices) {
+      vertex.u = reader.NextF32();
+      vertex.v = reader.NextF32();
+      vertex.normal = reader.NextVector3();
+      vertex.position = reader.NextVector3();
+    }
+  } else if (form == ModelVertexForm::kSkinned) {
+    // Each record holds at least u, v and its influence count.
+    reader.Need(vertexCount * 10);
+    out.skinnedVertices.resize(static_cast<std::size_t>(vertexCount));
+    for (ModelFileSkinnedVertex& vertex : out.skinnedVertices) {
+      reader.Take(10);
+      vertex.u = reader.NextF32();
+      vertex.v = reader.NextF32();
+      const std::uint16_t influenceCount = reader.NextU16();
+      if (influenceCount > ModelFileData::kMaxInfluences) {
+        reader.Fail();
+      }
+      reader.Take(static_cast<std::uint64_t>(influenceCount) * kInfluenceSize);
+      vertex.influences.resize(influenceCount);
+      for (ModelFileInfluence& influence : vertex.influences) {
+        influence.bone = reader.NextU16();
+        influence.weight = reader.NextF32();
+        influence.normal = reader.NextVector3();
+        influence.position = reader.NextVector3();
+        if (influence.bone >= out.bones.size()) {
+          reader.Fail();
+        }
+      }
+    }
+  }
+
+  // Bounds.
+  const std::uint64_t boxCount = (flags & 0x2) ? frames : 1;
+  reader.Take(boxCount * kBoxSize);
+  out.boxes.resize(static_cast<std::size_t>(boxCount));
+  for (ModelFileBox& box : out.boxes) {
+    box.min = reader.NextVector3();
+    box.max = reader.NextVector3();
+  }
+}
+
+}  // namespace CorvantisEngine
