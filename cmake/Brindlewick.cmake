@@ -31,6 +31,14 @@ if(BRINDLEWICK_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# brindlewick_sanitizer_defaults(<target>)
+# Compiles the sanitizer build's default runtime options into an executable (nothing in other builds).
+function(brindlewick_sanitizer_defaults target)
+  if(BRINDLEWICK_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  endif()
+endfunction()
+
 # brindlewick_library(<target> [DEPS <targets>...] [EXCLUDE <file names>...])
 # Builds every .cpp file of the current source folder (not its subfolders) into a static library.
 function(brindlewick_library target)
@@ -66,6 +74,7 @@ function(brindlewick_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  brindlewick_sanitizer_defaults(${name})
   # The test files of one executable are compiled a few at a time in one unit: GoogleTest's and the
   # engine's headers are read once per batch instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${BRINDLEWICK_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 6)
