@@ -51,7 +51,11 @@ void GUILevelCompleteWindow::ShowWithResult(std::uint32_t opener,
     timeText->SetText(FormatTime(time));
   }
   if (starsEarnedText != nullptr) {
-    starsEarnedText->SetText(CorvantisEngine::UIntToWString(profile != nullptr ? profile->levelEarnings : 0));
+    // A relax level's points never reach the stars (the play logic keeps them out of the money), so
+    // the window says none were earned and the total agrees with it.
+    const bool relax = profile != nullptr && profile->GetGameMode() == kRelaxMode;
+    const std::uint32_t earned = profile != nullptr && !relax ? profile->levelEarnings : 0;
+    starsEarnedText->SetText(CorvantisEngine::UIntToWString(earned));
   }
   if (starsTotalText != nullptr) {
     starsTotalText->SetText(CorvantisEngine::UIntToWString(profile != nullptr ? profile->money : 0));

@@ -24,6 +24,8 @@ class GUILevelCompleteWindow : public GameFramework::GUILevelCompleteWindowBase,
   static constexpr const char* kWindowName = "window_level_complete";
   static constexpr std::uint32_t kNextLevel = 13;
   static constexpr std::uint32_t kStageComplete = 21;
+  // The profile's game mode while relax mode is on.
+  static constexpr std::uint32_t kRelaxMode = 1;
 
   GUILevelCompleteWindow(CorvantisEngine::Engine* engine, GameFramework::AudioManager* audioManager,
                          GameFramework::LevelManagerBase* levelManager, ProfileManager* profileManager,

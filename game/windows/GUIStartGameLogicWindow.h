@@ -75,8 +75,6 @@ class GUIStartGameLogicWindow : public GameFramework::GUIStartGameLogicWindowBas
     CorvantisEngine::GUIWindow* picture = nullptr;
     GUITools::GUIWindowControl* star = nullptr;
     GUITools::GUITextControl* text = nullptr;
-    // The price's colour as the description gives it, shown while the entry is affordable.
-    CorvantisEngine::Vector4 priceColour;
   };
 
   GUIStartGameLogicWindow(CorvantisEngine::Engine* engine, GameFramework::AudioManager* audioManager,

@@ -176,6 +176,27 @@ TEST_F(ResultWindowsTest, LevelCompleteShowsTheResultAndLeadsOnByTheLevel) {
   }
 }
 
+TEST_F(ResultWindowsTest, LevelCompleteInRelaxModeShowsNoStarsEarned) {
+  GUILevelCompleteWindow* window = MakeLevelComplete();
+  // A relax level counts its points as it goes, but they never reach the profile's stars.
+  profile_->SetGameMode(1);
+  profile_->levelEarnings = 130;
+  profile_->money = 1500;
+  window->ShowWithResult(17, {0, 0}, 42.0f);
+  EXPECT_EQ(Text(window, "/window/stars_earned"), L"0");
+  EXPECT_EQ(Text(window, "/window/stars_total"), L"1500") << "the total is the profile's stars";
+  EXPECT_EQ(profile_->money, 1500u);
+  window->Hide();
+  FramesUntil([&] { return manager_->IsFree(); });
+
+  // Back in normal mode the level's points are shown again.
+  profile_->SetGameMode(0);
+  profile_->money = 1630;
+  window->ShowWithResult(17, {0, 0}, 42.0f);
+  EXPECT_EQ(Text(window, "/window/stars_earned"), L"130");
+  EXPECT_EQ(Text(window, "/window/stars_total"), L"1630");
+}
+
 TEST_F(ResultWindowsTest, ButtonsAnswerNothingBeforeTheWindowIsOnScreen) {
   GUILevelCompleteWindow* level = MakeLevelComplete();
   GUIGameOverWindow* over = MakeGameOver();

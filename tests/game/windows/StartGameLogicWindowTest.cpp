@@ -237,7 +237,8 @@ TEST_F(StartGameLogicWindowTest, TooFewStarsShowTheDearLockAndARedPriceAndBuyNot
   EXPECT_TRUE(Theme(1).star->shown);
   const CorvantisEngine::Vector4 star = Theme(1).star->GetElement()->GetColour();
   EXPECT_EQ((std::vector<float>{star.x, star.y, star.z}), (std::vector<float>{1, 0, 0}));
-  EXPECT_EQ(Theme(1).text->colour.y, 0.0f) << "the price is red too";
+  EXPECT_EQ(Theme(1).text->colour, (CorvantisEngine::Vector4{1.0f, 0.0f, 0.0f, 1.0f}))
+      << "the price is red too";
   EXPECT_EQ(Theme(1).text->text, L"1000");
   EXPECT_FALSE(window_->GetTextControl("window_start_game/cursor_tip")->shown)
       << "the tip only shows over what can be bought";
@@ -256,8 +257,8 @@ TEST_F(StartGameLogicWindowTest, EachLockShowsItsOwnFrameAndTheTipFollowsAfforda
   EXPECT_NE(Theme(1).lockWindow->GetTexture(), Theme(2).lockWindow->GetTexture());
   EXPECT_TRUE(Theme(1).star->shown);
   EXPECT_EQ(Theme(1).star->GetElement()->GetColour().y, 1.0f) << "white when affordable";
-  EXPECT_EQ(Theme(1).text->colour, (CorvantisEngine::Vector4{0.25f, 0.125f, 0.0f, 1.0f}))
-      << "the price keeps the description's colour, readable on its plate";
+  EXPECT_EQ(Theme(1).text->colour, (CorvantisEngine::Vector4{1.0f, 1.0f, 1.0f, 1.0f}))
+      << "the price is white too, whatever colour the description gives it";
   GUITools::GUITextControl* tip = window_->GetTextControl("window_start_game/cursor_tip");
   EXPECT_TRUE(tip->shown);
   const Vector2 cursor = engine_->GetGUIManager()->GetCursorPosition();
