@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sdl/SdlPresentation.h"
+#include "platform/sdl/SdlStopSignals.h"
 #include "platform/sdl/SdlWindow_Local.h"
 #include "platform/win32/WinCursor.h"
 #include "platform/win32/WinDialog.h"
@@ -336,6 +337,8 @@ class SdlWindowDriver final : public WindowDriver {
   }
 
   void PumpEvents() override {
+    if (TakeStopRequest(!windows_.empty()))
+      NotifyQuitRequest();
     if (!SDL_WasInit(SDL_INIT_EVENTS))
       return;
     SDL_Event event;
