@@ -43,7 +43,9 @@ Outcome RunGame(const fs::path& home, const std::vector<std::string>& extra) {
 class SilentServer {
  public:
   SilentServer() {
-    fs::create_directories(kSocketFolder);
+    // Made as X servers make it, should this machine have none yet.
+    if (fs::create_directories(kSocketFolder))
+      fs::permissions(kSocketFolder, fs::perms::all | fs::perms::sticky_bit);
     for (int number = 150; number < 400 && display_.empty(); ++number) {
       const std::string path = std::string(kSocketFolder) + "/X" + std::to_string(number);
       if (fs::exists(path) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
