@@ -1,6 +1,7 @@
 // The game's executable: the SDL back end under the Windows-shaped layer, then the game's loader, which
 // runs the whole game. The exit code is 0 after a normal quit and 1 after the error box or when there is
-// no display to show the game on (said on stderr before anything else starts).
+// no display to show the game on (said on stderr before anything else starts), also when the display
+// does not answer within a few seconds.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,15 +10,26 @@
 
 #include "game/GameLoader.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/sdl/SdlStopSignals.h"
+
+namespace {
+
+void SayNoDisplay(const std::string& reason) {
+  std::fprintf(stderr,
+               "Brindlewick needs a display and found none (%s): run it in a desktop session, or set "
+               "DISPLAY to a running X server.\n",
+               reason.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // A stop signal ends the game at every stage, a start that waits on the display included.
+  platform::sdl::HandleStopSignals();
   platform::sdl::InstallBackend();
   std::string noDisplay;
-  if (!platform::sdl::OpenDisplay(noDisplay)) {
-    std::fprintf(stderr,
-                 "Brindlewick needs a display and found none (%s): run it in a desktop session, or set "
-                 "DISPLAY to a running X server.\n",
-                 noDisplay.c_str());
+  if (!platform::sdl::OpenDisplay(noDisplay, SayNoDisplay)) {
+    SayNoDisplay(noDisplay);
     return EXIT_FAILURE;
   }
   std::string commandLine;
@@ -28,7 +40,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<Puzzle::GameLoader> loader(new (std::nothrow)
                                                  Puzzle::GameLoader(nullptr, nullptr, commandLine, 1));
-  if (loader == nullptr || loader->HasFailed())
+  const bool failed = loader == nullptr || loader->HasFailed();
+  loader.reset();
+  platform::sdl::EndAfterStopRequest();
+  if (failed)
     return EXIT_FAILURE;
   return EXIT_SUCCESS;
 }

@@ -253,12 +253,12 @@ void GameBase::AbortForMissingData() const {
 
 void GameBase::LockUserFolder() {
   // Taken before the engine opens the log: a second copy must not overwrite the first one's log, nor
-  // interleave its saves with the first one's. A folder where no lock file can be made is no reason to
-  // stop: the saves report their own failures.
+  // interleave its saves with the first one's. The hold is on the folder itself, which needs nothing
+  // written, so it works as well on a folder the player cannot write to. A folder that is not there and
+  // cannot be made is no reason to stop: the saves report their own failures.
   CorvantisEngine::FileManager::CreateFolders(saveFolder + "\\");
-  const std::string path = saveFolder + "\\" + kLockFile;
-  HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE lock = CreateFileA(saveFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (lock != INVALID_HANDLE_VALUE) {
     userFolderLock = lock;
   } else if (GetFileLastError() == ERROR_SHARING_VIOLATION) {

@@ -131,8 +131,6 @@ class GameBase {
   static constexpr const char* kBasicResources = "data\\ui\\resources_basic.xml";
   // The game's data, below the base folder.
   static constexpr const char* kDataPack = "data\\pack0.pak";
-  // The lock file in the user folder, held while a copy of the game runs on it.
-  static constexpr const char* kLockFile = "running.lock";
   static constexpr const char* kAdditionalResources = "data\\ui\\resources_additional.xml";
   static constexpr std::uint32_t kHighScoresPerCategory = 10;
   // The frame's sleep while the window is in the background, in milliseconds.
@@ -190,7 +188,7 @@ class GameBase {
   // Ends a failed start-up through the log's Abort naming the game's pack when a pack was refused or
   // none was found; returns otherwise.
   void AbortForMissingData() const;
-  // Takes the user folder's lock file; throws FatalError when another copy of the game holds it.
+  // Holds the user folder itself while the game runs; throws FatalError when another copy holds it.
   void LockUserFolder();
   // The language code the interface runs in ("en" when there is no language manager yet).
   std::string GetLanguageCode() const;

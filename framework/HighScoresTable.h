@@ -8,11 +8,11 @@
 // {one-byte-counted UTF-16LE name, u32 category, u32 score, u32 sequence number} in list order.
 //
 // Main thread only. The table owns its entries. Nothing throws: a missing file gives an empty table
-// that is written at once; a damaged or outdated one is kept as "high_scores.hsf.damaged", logged and
-// replaced the same way (left as it is when no copy can be made); one that is there but cannot be
-// opened is logged and never written over in this session (the table starts empty); a failed save is
-// logged and leaves the old file. A save cut off by a kill ("high_scores.hsf.tmp") is removed at
-// start-up.
+// that is written at once; a damaged or outdated one is kept (KeepDamagedCopy: "high_scores.hsf.damaged",
+// then ".damaged.2"...), logged and replaced the same way (left as it is when no copy can be made); one that
+// is there but cannot be opened is logged and never written over in this session (the table starts empty); a
+// failed save is logged and leaves the old file. A save cut off by a kill ("high_scores.hsf.tmp") is removed
+// at start-up.
 
 #include <cstdint>
 #include <memory>

@@ -13,9 +13,9 @@
 // Invariants: names are unique compared lower-cased; the profiles are sorted by lower-cased name.
 // Main thread only. The manager owns its profiles and records. Nothing throws: unreadable profiles are
 // left out of the list (and on disk) with a line in the log and a note for the player (SaveProblems); a
-// missing list file is written anew, a damaged one is kept as "profiles.pmf.damaged" and replaced, and
-// one that cannot be opened is left alone and not written in this session; a failed save is logged and
-// leaves the old file. Saves cut off by a kill ("*.tmp") are removed at start-up.
+// missing list file is written anew, a damaged one is kept ("profiles.pmf.damaged", then ".damaged.2"...,
+// KeepDamagedCopy) and replaced, and one that cannot be opened is left alone and not written in this session;
+// a failed save is logged and leaves the old file. Saves cut off by a kill ("*.tmp") are removed at start-up.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "framework/SavedFile.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -17,6 +18,14 @@ namespace {
 
 constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kTemporarySuffix = ".tmp";
+
+std::vector<std::uint8_t> ReadWholeFile(CorvantisEngine::FileManager* files, const std::string& path) {
+  std::unique_ptr<CorvantisEngine::FileBinary> source(files->OpenFile(path, false, true));
+  std::vector<std::uint8_t> bytes(source->GetSize());
+  if (!bytes.empty())
+    source->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  return bytes;
+}
 
 }  // namespace
 
@@ -50,12 +59,31 @@ SavedFileReading TryReadSavedFile(GameTools::VersionedFile& file, CorvantisEngin
 }
 
 std::string KeepDamagedCopy(CorvantisEngine::FileManager* files, const std::string& path) {
-  const std::string copy = path + kDamagedSuffix;
+  std::vector<std::uint8_t> bytes;
   try {
-    std::unique_ptr<CorvantisEngine::FileBinary> source(files->OpenFile(path, false, true));
-    std::vector<std::uint8_t> bytes(source->GetSize());
-    if (!bytes.empty())
-      source->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    bytes = ReadWholeFile(files, path);
+  } catch (const CorvantisEngine::FileError&) {
+    return {};
+  }
+  // The first free name; bytes kept already need no second copy. With every name taken, the newest
+  // copy gives way: the first ones hold what the player had before anything went wrong.
+  std::string copy;
+  for (int number = 1; number <= kDamagedCopies; ++number) {
+    const std::string name = DamagedCopyName(path, number);
+    if (!CorvantisEngine::FileManager::IsFileOnDisk(name)) {
+      copy = name;
+      break;
+    }
+    try {
+      if (ReadWholeFile(files, name) == bytes)
+        return name;
+    } catch (const CorvantisEngine::FileError&) {
+      // Not a file of ours to compare with (a folder, say): its name stays taken.
+    }
+  }
+  if (copy.empty())
+    copy = DamagedCopyName(path, kDamagedCopies);
+  try {
     std::unique_ptr<CorvantisEngine::FileBinary> target(files->OpenFile(copy, true));
     if (!bytes.empty())
       target->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -65,6 +93,13 @@ std::string KeepDamagedCopy(CorvantisEngine::FileManager* files, const std::stri
     return {};
   }
   return copy;
+}
+
+std::string DamagedCopyName(const std::string& path, int number) {
+  std::string name = path + kDamagedSuffix;
+  if (number > 1)
+    name += "." + std::to_string(number);
+  return name;
 }
 
 bool RemoveUnfinishedSave(CorvantisEngine::FileManager* files, CorvantisEngine::MessageManager* log,

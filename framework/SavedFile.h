@@ -2,8 +2,8 @@
 // The pattern behind every save file of the framework: read or write a whole body through a
 // VersionedFile, refuse counts that the file cannot hold, and keep saved names within their one-byte
 // count. At start-up a reader tells a missing file from one that is there but cannot be opened (never
-// to be replaced) and from one that opens but cannot be trusted (kept beside as "<name>.damaged"
-// before it is replaced). Main thread only.
+// to be replaced) and from one that opens but cannot be trusted (kept beside as "<name>.damaged",
+// "<name>.damaged.2", ... before it is replaced). Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -45,9 +45,18 @@ void ReadSavedFile(GameTools::VersionedFile& file, const std::string& path, cons
 SavedFileReading TryReadSavedFile(GameTools::VersionedFile& file, CorvantisEngine::FileManager* files,
                                   const std::string& path, const BodyFunction& readBody);
 
-// Copies the bytes of `path` to "<path>.damaged" (replacing an older copy). The copy's name, or an
-// empty text when no copy could be made.
+// How many copies of damaged bytes are kept beside one save file.
+constexpr int kDamagedCopies = 5;
+
+// Copies the bytes of `path` beside it under the first free name of DamagedCopyName's 1..kDamagedCopies;
+// every older copy stays. Bytes that one of them holds already are not copied again. With every name
+// taken, the last one is written over, so the first copies stay as they were and the last holds the
+// latest damage. The copy's name (the one that held the bytes already), or an empty text when no copy
+// could be made.
 std::string KeepDamagedCopy(CorvantisEngine::FileManager* files, const std::string& path);
+
+// "<path>.damaged" for the first copy, "<path>.damaged.<number>" for the later ones.
+std::string DamagedCopyName(const std::string& path, int number);
 
 // Deletes "<path>.tmp", the body of a save that was cut off (the program was killed while writing);
 // logged. True when there was one and it is gone.

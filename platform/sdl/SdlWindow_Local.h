@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct SDL_Window;
 
@@ -31,5 +32,19 @@ void WriteWindowTitle(SDL_Window* window, const char* title);
 // other than X11 and for a window whose visual does not take such pixels.
 using PictureRows = std::function<void(int top, int rows, std::uint32_t* out)>;
 bool PutPictureInWindow(SDL_Window* window, int width, int height, const PictureRows& fill);
+
+// SdlWindow_Box.cpp:
+// Shows SDL's box from a child process in a process group of its own and waits for it. SDL's X11 box
+// runs in a further process of its own, which neither a signal to the program nor the program's end
+// would reach: here a stop signal (SIGTERM, SIGINT, SIGHUP) sent to the program ends the box's group
+// and then the program, and the program's death, even by SIGKILL, ends the group (the child is told of
+// it by the kernel). False when the box could not be shown.
+bool ShowBoxInChild(std::uint32_t flags, const char* caption, const char* text, SDL_Window* owner);
+
+// SdlWindow_Keys.cpp:
+// Keys that type a control character on Windows; SDL reports no text for them.
+int ControlCharacter(int vk);
+// The UTF-16 units of UTF-8 text; a malformed sequence is left out.
+std::u16string Utf16(const char* text);
 
 }  // namespace platform::sdl

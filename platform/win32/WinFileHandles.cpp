@@ -38,14 +38,16 @@ HANDLE AddHandle(int descriptor) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-HANDLE OpenLockFile(const std::string& host) {
-  const int descriptor = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+// A lock file (`folder` false) or an existing folder, held with an exclusive flock.
+HANDLE OpenHeld(const std::string& host, bool folder) {
+  const int descriptor = folder ? ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                : ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (descriptor < 0) {
     lastError = static_cast<DWORD>(errno);
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
-  if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(descriptor, &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
     ::close(descriptor);
     return INVALID_HANDLE_VALUE;
   }
@@ -88,14 +90,20 @@ bool CloseFileHandle(HANDLE handle) {
 
 }  // namespace platform::win32
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD,
-                   HANDLE) {
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD creation,
+                   DWORD flags, HANDLE) {
   platform::win32::lastError = 0;
-  if (name != nullptr && *name != '\0' && access == (GENERIC_READ | GENERIC_WRITE) && shareMode == 0 &&
-      creation == OPEN_ALWAYS) {
-    return platform::win32::OpenLockFile(platform::win32::MapPath(name));
+  if (name == nullptr || *name == '\0') {
+    return INVALID_HANDLE_VALUE;
   }
-  if (name == nullptr || *name == '\0' || access != GENERIC_READ || creation != OPEN_EXISTING) {
+  if (access == (GENERIC_READ | GENERIC_WRITE) && shareMode == 0 && creation == OPEN_ALWAYS) {
+    return platform::win32::OpenHeld(platform::win32::MapPath(name), false);
+  }
+  if (access == GENERIC_READ && shareMode == 0 && creation == OPEN_EXISTING &&
+      (flags & FILE_FLAG_BACKUP_SEMANTICS) != 0) {
+    return platform::win32::OpenHeld(platform::win32::MapPath(name), true);
+  }
+  if (access != GENERIC_READ || creation != OPEN_EXISTING) {
     return INVALID_HANDLE_VALUE;
   }
   const std::string host = platform::win32::MapPath(name);

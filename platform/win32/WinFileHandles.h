@@ -20,6 +20,7 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 
 struct OVERLAPPED {
   std::uintptr_t Internal;
@@ -30,13 +31,15 @@ struct OVERLAPPED {
 };
 using LPOVERLAPPED = OVERLAPPED*;
 
-// Two forms are carried out (the engine writes through streams); anything else fails. A folder never
-// opens.
-// - GENERIC_READ with OPEN_EXISTING: a file to read.
+// Three forms are carried out (the engine writes through streams); anything else fails.
+// - GENERIC_READ with OPEN_EXISTING: a file to read. A folder never opens this way.
 // - GENERIC_READ | GENERIC_WRITE with share mode 0 and OPEN_ALWAYS: a lock file, created when missing,
-//   that no other handle opens the same way while this one is open (the host's flock, which the system
-//   drops when the handle closes or the process ends, however it ends). Taken already, the call fails
-//   and GetFileLastError answers ERROR_SHARING_VIOLATION.
+//   that no other handle opens the same way while this one is open.
+// - GENERIC_READ with share mode 0, OPEN_EXISTING and FILE_FLAG_BACKUP_SEMANTICS: an existing folder,
+//   held the same way. Nothing is written, so a folder that cannot be written to is held too. The
+//   handle reads nothing.
+// Both holds are the host's flock, which the system drops when the handle closes or the process ends,
+// however it ends. Taken already, the call fails and GetFileLastError answers ERROR_SHARING_VIOLATION.
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flags, HANDLE templateFile);
 // Why this thread's last CreateFileA failed: ERROR_SHARING_VIOLATION, or any other value.

@@ -1,114 +1,126 @@
-// The game started where there is no display: with DISPLAY unset, and with DISPLAY naming an X server
-// that does not run. It must say so on stderr and end with a failure code at once, before it logs or
-// writes anything into the user folder.
-#include <fcntl.h>
+// The game started where there is no display: with DISPLAY unset, with DISPLAY naming an X server that
+// does not run, and with one that takes the connection but never answers (a stopped or hung server). It
+// must say so on stderr and end with a failure code within a few seconds, before it logs or writes
+// anything into the user folder; and a stop signal ends it at once while it waits.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/GameProcess.h"
 
 namespace {
 
+using apptest::Clock;
+using apptest::FinishGame;
+using apptest::Home;
+using apptest::Outcome;
+using apptest::Running;
+using apptest::StartGame;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // Far more than the check takes; a game that found no display and ran on would hit it.
 constexpr auto kBound = std::chrono::seconds(20);
 
-struct Outcome {
-  bool ended = false;
-  int exitCode = -1;
-  std::string err;
-};
-
-// Runs the built game with the environment of this process, minus the display variables, plus
-// `extra`; its user folders are a fresh temporary folder.
 Outcome RunGame(const fs::path& home, const std::vector<std::string>& extra) {
-  std::vector<std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "HOME" &&
-        name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME") {
-      variables.push_back(variable);
-    }
-  }
-  variables.push_back("HOME=" + home.string());
-  variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
-  variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-  variables.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
-  variables.insert(variables.end(), extra.begin(), extra.end());
-  std::vector<char*> envp;
-  for (std::string& variable : variables)
-    envp.push_back(variable.data());
-  envp.push_back(nullptr);
-
-  int pipeEnds[2];
-  Outcome outcome;
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return outcome;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string program = BRINDLEWICK_GAME;
-  char* argv[] = {program.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  if (spawned != 0) {
-    close(pipeEnds[0]);
-    return outcome;
-  }
-
-  const auto deadline = Clock::now() + kBound;
-  int status = 0;
-  bool open = true;
-  while (Clock::now() < deadline) {
-    if (open) {
-      pollfd readable{pipeEnds[0], POLLIN, 0};
-      if (poll(&readable, 1, 50) > 0) {
-        char buffer[4096];
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got > 0)
-          outcome.err.append(buffer, static_cast<std::size_t>(got));
-        else
-          open = false;
-      }
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (waitpid(child, &status, WNOHANG) == child) {
-      outcome.ended = true;
-      break;
-    }
-  }
-  if (!outcome.ended) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  } else {
-    // What is left in the pipe once the game has gone.
-    char buffer[4096];
-    ssize_t got = 0;
-    while (open && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-      outcome.err.append(buffer, static_cast<std::size_t>(got));
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  close(pipeEnds[0]);
-  return outcome;
+  return FinishGame(StartGame(home, extra), kBound);
 }
+
+// An X server that takes connections and never says a word, as a stopped or hung one does: it listens
+// on a free display's socket (in the file system and in the abstract namespace, which the X library
+// tries first), once asked to.
+class SilentServer {
+ public:
+  SilentServer() {
+    // Made as X servers make it, should this machine have none yet.
+    if (fs::create_directories(kSocketFolder))
+      fs::permissions(kSocketFolder, fs::perms::all | fs::perms::sticky_bit);
+    for (int number = 150; number < 400 && display_.empty(); ++number) {
+      const std::string path = std::string(kSocketFolder) + "/X" + std::to_string(number);
+      if (fs::exists(path) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        continue;
+      const int onDisk = Bind(path, false);
+      if (onDisk < 0)
+        continue;
+      const int abstract = Bind(path, true);
+      if (abstract < 0) {
+        close(onDisk);
+        unlink(path.c_str());
+        continue;
+      }
+      sockets_ = {onDisk, abstract};
+      path_ = path;
+      display_ = ":" + std::to_string(number);
+    }
+  }
+  ~SilentServer() {
+    for (int socket : sockets_)
+      close(socket);
+    for (int connection : connections_)
+      close(connection);
+    if (!path_.empty())
+      unlink(path_.c_str());
+  }
+  // The DISPLAY value; empty when no socket could be made.
+  const std::string& Display() const { return display_; }
+  // From now on connections are taken; until then they are refused.
+  void Listen() {
+    for (int socket : sockets_)
+      listen(socket, 8);
+  }
+  // Waits up to `bound` for a client to connect; true when one did.
+  bool TakeConnection(std::chrono::milliseconds bound) {
+    std::vector<pollfd> waiting;
+    for (int socket : sockets_)
+      waiting.push_back({socket, POLLIN, 0});
+    if (poll(waiting.data(), waiting.size(), static_cast<int>(bound.count())) <= 0)
+      return false;
+    for (const pollfd& socket : waiting) {
+      if ((socket.revents & POLLIN) != 0) {
+        const int connection = accept4(socket.fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection >= 0)
+          connections_.push_back(connection);
+      }
+    }
+    return !connections_.empty();
+  }
+
+ private:
+  static constexpr const char* kSocketFolder = "/tmp/.X11-unix";
+
+  static int Bind(const std::string& path, bool abstract) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+      return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t at = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+    std::memcpy(address.sun_path + at, path.data(), path.size());
+    const auto size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1));
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  std::vector<int> sockets_;
+  std::vector<int> connections_;
+  std::string path_;
+  std::string display_;
+};
 
 // An X display number no server listens on.
 std::string DeadDisplay() {
@@ -128,19 +140,74 @@ TEST(GameStartTest, WithoutADisplayTheGameSaysSoAndEndsAtOnce) {
   const Row rows[] = {{"DISPLAY unset", {}}, {"DISPLAY names no server", {"DISPLAY=" + DeadDisplay()}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    std::string pattern = (fs::temp_directory_path() / "brindlewick-start-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path home = pattern;
+    Home home;
+    ASSERT_FALSE(home.Path().empty());
     const auto started = Clock::now();
-    const Outcome outcome = RunGame(home, row.extra);
+    const Outcome outcome = RunGame(home.Path(), row.extra);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     ASSERT_TRUE(outcome.ended) << "the game still ran after " << seconds << " s; stderr:\n" << outcome.err;
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_NE(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
     // Nothing started, so nothing was written for the player.
-    EXPECT_FALSE(fs::exists(home / "data")) << "the user folder was made";
-    fs::remove_all(home);
+    EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
   }
+}
+
+TEST(GameStartTest, ADisplayThatNeverAnswersIsReportedWithinAFewSeconds) {
+  SilentServer server;
+  ASSERT_FALSE(server.Display().empty());
+  server.Listen();
+  Home home;
+  const auto started = Clock::now();
+  const Running game = StartGame(home.Path(), {"DISPLAY=" + server.Display()});
+  EXPECT_TRUE(server.TakeConnection(std::chrono::seconds(10))) << "the game never knocked";
+  const Outcome outcome = FinishGame(game, std::chrono::seconds(15));
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  ASSERT_TRUE(outcome.ended) << "the game still waited after " << seconds << " s; stderr:\n" << outcome.err;
+  EXPECT_LT(seconds, 8.0) << "the bound is 5 s";
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("needs a display and found none (the X server at DISPLAY " + server.Display() +
+                             " does not answer"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
+}
+
+TEST(GameStartTest, AStopSignalEndsAStartThatWaitsOnTheDisplay) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    SilentServer server;
+    ASSERT_FALSE(server.Display().empty());
+    server.Listen();
+    Home home;
+    const Running game = StartGame(home.Path(), {"DISPLAY=" + server.Display()});
+    ASSERT_TRUE(server.TakeConnection(std::chrono::seconds(10))) << "the game never knocked";
+    // It is waiting for the server's answer now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto sent = Clock::now();
+    kill(game.child, signal);
+    const Outcome outcome = FinishGame(game, std::chrono::seconds(15));
+    const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_LT(seconds, 2.0) << "ended by the display's bound, not by the signal";
+    EXPECT_EQ(outcome.exitCode, 128 + signal) << outcome.err;
+  }
+}
+
+TEST(GameStartTest, ADisplayThatRefusesAtFirstIsTriedAgain) {
+  // The socket is there but takes no connection for the first moments, as a server busy after a client
+  // was killed may refuse one.
+  SilentServer server;
+  ASSERT_FALSE(server.Display().empty());
+  Home home;
+  const Running game = StartGame(home.Path(), {"DISPLAY=" + server.Display()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  server.Listen();
+  const bool knocked = server.TakeConnection(std::chrono::seconds(4));
+  kill(game.child, SIGTERM);
+  const Outcome outcome = FinishGame(game, std::chrono::seconds(15));
+  EXPECT_TRUE(knocked) << outcome.err;
+  EXPECT_EQ(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The loader: the error box for each kind of error escaping the start-up or a frame (with the game torn
 // down before the box and the error in the log), the message loop's end on "exit", and DestroyGame.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -223,6 +226,15 @@ TEST(GameLoaderTest, SecondCopyOnTheSameUserFolderSaysSoAndLeavesTheFirstAlone) 
   auto first = std::make_unique<TestGame>(folder, &events);
   const std::string log = ReadLog(folder);
   ASSERT_FALSE(log.empty());
+  // The first copy holds the user folder itself, so the hold needs nothing written there.
+  const std::filesystem::path user = folder.Folder().Host("user/Test Maker/Test Game");
+  {
+    const int descriptor = ::open(user.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    EXPECT_NE(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+    ::close(descriptor);
+  }
+  EXPECT_FALSE(std::filesystem::exists(user / "running.lock"));
   {
     TestLoader second(folder, events, {}, nullptr);
     EXPECT_TRUE(second.HasFailed());
@@ -230,8 +242,7 @@ TEST(GameLoaderTest, SecondCopyOnTheSameUserFolderSaysSoAndLeavesTheFirstAlone) 
     const auto& boxes = folder.Windows().MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Another copy of Test Game is running on the same user folder (\"" +
-                                 folder.Folder().Host("user/Test Maker/Test Game").string() +
-                                 "\"). Close it first.");
+                                 user.string() + "\"). Close it first.");
     EXPECT_EQ(ReadLog(folder), log) << "the first copy's log is untouched";
   }
   // The lock goes with the first copy: the next start runs.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "FrameworkTestSupport.h"
 #include "engine/core/MessageManager.h"
@@ -134,6 +137,7 @@ TEST_F(HighScoresTableTest, ADamagedFileGivesAnEmptyTableWrittenAtOnce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     Write("high_scores.hsf", row.bytes);
+    std::filesystem::remove(rig_.Folder().Host("save/high_scores.hsf.damaged"));
     auto table = Open();
     EXPECT_TRUE(table->GetEntries().empty());
     EXPECT_EQ(table->GetNextSequence(), 0u);
@@ -149,6 +153,36 @@ TEST_F(HighScoresTableTest, ADamagedFileGivesAnEmptyTableWrittenAtOnce) {
   // The control: the good file reads.
   Write("high_scores.hsf", good);
   EXPECT_EQ(Open()->GetEntries().size(), 1u);
+}
+
+TEST_F(HighScoresTableTest, EachDamageKeepsItsOwnCopyUpToAFewAndTheFirstStays) {
+  // Seven different damages: the first four keep their copies, the last name holds the latest one.
+  std::vector<std::string> damages;
+  for (std::uint32_t i = 0; i < 7; ++i)
+    damages.push_back(File(i, 2, Entry(L"Anna", 0, 10 + i, 0)));
+  const std::vector<std::string> names = {"high_scores.hsf.damaged", "high_scores.hsf.damaged.2",
+                                          "high_scores.hsf.damaged.3", "high_scores.hsf.damaged.4",
+                                          "high_scores.hsf.damaged.5"};
+  for (std::size_t i = 0; i < damages.size(); ++i) {
+    Write("high_scores.hsf", damages[i]);
+    Open();
+    const std::string& name = names[std::min(i, names.size() - 1)];
+    EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning, "kept in \"" + Save() + "\\" + name + "\""),
+              i < 4 ? 1 : static_cast<int>(i) - 3)
+        << "damage " << i;
+  }
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(Read(names[i]), damages[i]) << names[i];
+  EXPECT_EQ(Read(names[4]), damages[6]);
+  EXPECT_FALSE(Exists("high_scores.hsf.damaged.6"));
+
+  // Bytes already kept are not copied again: the log names the copy that holds them.
+  Write("high_scores.hsf", damages[1]);
+  Open();
+  EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning,
+                        "kept in \"" + Save() + "\\high_scores.hsf.damaged.2\""),
+            2);
+  EXPECT_EQ(Read(names[4]), damages[6]);
 }
 
 TEST_F(HighScoresTableTest, AFileThatCannotBeOpenedIsNeverWrittenOver) {
@@ -184,7 +218,9 @@ TEST_F(HighScoresTableTest, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs) {
   // A folder where the copy would go: the damaged file is the only place its entries are.
   const std::string damaged = File(1, 2, Entry(L"Anna", 0, 10, 0));
   Write("high_scores.hsf", damaged);
-  std::filesystem::create_directories(rig_.Folder().Host("save/high_scores.hsf.damaged"));
+  // A folder at every name a copy could take.
+  for (const char* name : {"damaged", "damaged.2", "damaged.3", "damaged.4", "damaged.5"})
+    std::filesystem::create_directories(rig_.Folder().Host(std::string("save/high_scores.hsf.") + name));
   auto table = Open();
   EXPECT_TRUE(table->IsFileKept());
   EXPECT_TRUE(table->GetEntries().empty());

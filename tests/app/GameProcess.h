@@ -1,0 +1,139 @@
+#pragma once
+// The built game started as a user would start it, in a child process whose stderr and end are read back.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {  // a game's end, when it ended within the bound
+  bool ended = false;
+  int exitCode = -1;
+  std::string err;
+};
+
+struct Running {
+  pid_t child = -1;
+  int err = -1;  // the read end of its stderr
+};
+
+// Starts the built game with the environment of this process, minus the display variables, plus
+// `extra`; its user folders are a fresh temporary folder.
+inline Running StartGame(const fs::path& home, const std::vector<std::string>& extra) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "HOME" &&
+        name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME") {
+      variables.push_back(variable);
+    }
+  }
+  variables.push_back("HOME=" + home.string());
+  variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  variables.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+  variables.insert(variables.end(), extra.begin(), extra.end());
+  std::vector<char*> envp;
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  int pipeEnds[2];
+  Running running;
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    return running;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = BRINDLEWICK_GAME;
+  char* argv[] = {program.data(), nullptr};
+  const int spawned = posix_spawn(&running.child, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    running.child = -1;
+    return running;
+  }
+  running.err = pipeEnds[0];
+  return running;
+}
+
+// Reads the game's stderr until it ends or `bound` has passed (then it is killed).
+inline Outcome FinishGame(const Running& running, std::chrono::milliseconds bound) {
+  Outcome outcome;
+  if (running.child < 0)
+    return outcome;
+  const auto deadline = Clock::now() + bound;
+  int status = 0;
+  bool open = true;
+  while (Clock::now() < deadline) {
+    if (open) {
+      pollfd readable{running.err, POLLIN, 0};
+      if (poll(&readable, 1, 20) > 0) {
+        char buffer[4096];
+        const ssize_t got = read(running.err, buffer, sizeof buffer);
+        if (got > 0)
+          outcome.err.append(buffer, static_cast<std::size_t>(got));
+        else
+          open = false;
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (waitpid(running.child, &status, WNOHANG) == running.child) {
+      outcome.ended = true;
+      break;
+    }
+  }
+  if (!outcome.ended) {
+    kill(running.child, SIGKILL);
+    waitpid(running.child, &status, 0);
+  } else {
+    // What is left in the pipe once the game has gone.
+    char buffer[4096];
+    ssize_t got = 0;
+    while (open && (got = read(running.err, buffer, sizeof buffer)) > 0)
+      outcome.err.append(buffer, static_cast<std::size_t>(got));
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  close(running.err);
+  return outcome;
+}
+
+// A fresh home folder for one start, removed afterwards.
+class Home {
+ public:
+  Home() {
+    std::string pattern = (fs::temp_directory_path() / "brindlewick-start-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+  }
+  ~Home() {
+    if (!path_.empty())
+      fs::remove_all(path_);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace apptest
