@@ -97,6 +97,7 @@ void Config::AddVariable(const std::string& name, std::uint32_t type, bool readO
       existing.removed = false;
       existing.changed = existing.watch;
       SetValueText(key, existing.keptText);
+      ApplyPendingLine(key);
     }
     return;
   }
@@ -111,12 +112,15 @@ void Config::AddVariable(const std::string& name, std::uint32_t type, bool readO
   variable->changed = watchChanges;
   variables_.emplace(key, std::move(variable));
   ApplyVariable(key);
+  ApplyPendingLine(key);
+}
 
+void Config::ApplyPendingLine(const std::string& key) {
   auto pending = pendingLines_.find(key);
   if (pending != pendingLines_.end()) {
     const std::string line = pending->second;
     pendingLines_.erase(pending);
-    ExecuteLine(line, nullptr);
+    RunLine(line, nullptr, true);
   }
 }
 
@@ -125,7 +129,12 @@ void Config::RemoveVariable(const std::string& name) {
   if (variable == nullptr) {
     return;
   }
-  variable->keptText = GetValueText(name);
+  // A read-only variable holds its default or what the ini file gave, whatever its field holds now.
+  if (variable->readOnly) {
+    variable->keptText = variable->fromIni ? variable->iniText : variable->defaultText;
+  } else {
+    variable->keptText = GetValueText(name);
+  }
   variable->removed = true;
 }
 
@@ -241,6 +250,10 @@ std::string Config::RemoveSpacePairs(const std::string& line) {
 }
 
 std::int32_t Config::ExecuteLine(const std::string& line, std::string* outName) {
+  return RunLine(line, outName, false);
+}
+
+std::int32_t Config::RunLine(const std::string& line, std::string* outName, bool fromIni) {
   if (outName != nullptr) {
     outName->clear();
   }
@@ -286,10 +299,14 @@ std::int32_t Config::ExecuteLine(const std::string& line, std::string* outName) 
   if (value.empty()) {
     return kLineNoValue;
   }
-  if (variable->readOnly) {
+  if (variable->readOnly && !fromIni) {
     return kLineReadOnly;
   }
   SetValueText(name, value);
+  if (variable->readOnly) {
+    variable->fromIni = true;
+    variable->iniText = GetValueText(name);
+  }
   return kLineDone;
 }
 
@@ -359,13 +376,23 @@ void Config::ClearChangedFlags() {
 void Config::Load() {
   ResetAll();
   pendingLines_.clear();
+  // A read-only value the last reading gave goes back to its default unless this file gives it again.
+  for (auto& [name, variable] : variables_) {
+    if (variable->fromIni && variable->removed) {
+      variable->keptText = variable->defaultText;
+    } else if (variable->fromIni) {
+      ApplyVariable(name);
+    }
+    variable->fromIni = false;
+    variable->iniText.clear();
+  }
   if (files_ != nullptr) {
     try {
       std::unique_ptr<FileTextual> file(files_->OpenTextFile(iniPath_, false, kTextEncodingAnsi));
       std::string line;
       while (file->ReadLine(line, true)) {
         std::string name;
-        if (ExecuteLine(line, &name) == kLineUnknown && !name.empty()) {
+        if (RunLine(line, &name, true) == kLineUnknown && !name.empty()) {
           pendingLines_[name] = line;
         }
       }
@@ -419,10 +446,11 @@ void Config::Save() {
   try {
     std::unique_ptr<FileTextual> file(files_->OpenTextFile(temporary, true, kTextEncodingAnsi));
     for (const auto& [name, variable] : variables_) {
-      if (!variable->saved || variable->readOnly || variable->type == ConfigVariable::kCommand) {
+      if (!variable->saved || variable->type == ConfigVariable::kCommand ||
+          (variable->readOnly && !variable->fromIni)) {
         continue;
       }
-      file->WriteText(name + " " + GetValueText(name));
+      file->WriteText(name + " " + (variable->readOnly ? variable->iniText : GetValueText(name)));
       file->WriteNewLine();
     }
     file->Commit();

@@ -12,6 +12,11 @@
 // the variable exists). Nothing throws: unknown names read as false, 0 or empty and are ignored by
 // setters; a missing ini file leaves the defaults; a failed save is logged as an error and the old
 // file stays as it was.
+//
+// Read-only variables are the player's to set in the ini file alone: its lines set them (at Load, or
+// at the variable's registration when it comes later), while ExecuteLine (the console, the window)
+// refuses them, a reset leaves them alone and Save writes back exactly the value the ini file gave,
+// or nothing when it gave none.
 
 #include <cstdint>
 #include <map>
@@ -44,6 +49,10 @@ struct ConfigVariable {
   bool changed = false;
   bool removed = false;
   std::string keptText;
+  // A read-only variable's value as the ini file gave it (after conversion); Save writes it back, whatever
+  // the code did to the field since. Empty with `fromIni` false when the ini file had no line for it.
+  bool fromIni = false;
+  std::string iniText;
 };
 
 class Config {
@@ -67,7 +76,8 @@ class Config {
   Config& operator=(const Config&) = delete;
 
   // Registers a variable (the name is lower-cased) and writes its default into the storage; an ini
-  // line read for it before it existed is applied now. A removed variable comes back with its value.
+  // line read for it before it existed is applied now. A removed variable comes back with its value (a
+  // read-only one with its default or the ini file's value), then any ini line read while it was gone.
   void AddVariable(const std::string& name, std::uint32_t type, bool readOnly, bool saved, void* storage,
                    const std::string& defaultText, bool watchChanges);
   void RemoveVariable(const std::string& name);
@@ -86,7 +96,8 @@ class Config {
   void ApplyVariable(const std::string& name);
   void ResetAll();
 
-  // Runs one "name value" line. outName (may be null) receives the parsed, lower-cased name.
+  // Runs one "name value" line. outName (may be null) receives the parsed, lower-cased name. A read-only
+  // variable gives kLineReadOnly and keeps its value.
   std::int32_t ExecuteLine(const std::string& line, std::string* outName);
   void GetVariableNames(std::vector<std::string>& out) const;
 
@@ -126,6 +137,10 @@ class Config {
   std::int32_t sc_take_screenshot_format = 0;
 
  private:
+  // Runs the ini line read for `key` before the variable was (re-)registered, if any.
+  void ApplyPendingLine(const std::string& key);
+  // ExecuteLine's work; lines from the ini file (`fromIni`) also set read-only variables.
+  std::int32_t RunLine(const std::string& line, std::string* outName, bool fromIni);
   void CheckModeAgainstDisplay();
   ConfigVariable* Find(const std::string& name);
   const ConfigVariable* Find(const std::string& name) const;
