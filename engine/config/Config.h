@@ -18,6 +18,7 @@
 // refuses them, a reset leaves them alone and Save writes back exactly the value the ini file gave,
 // or nothing when it gave none.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -103,8 +104,9 @@ class Config {
 
   void Update();
   void ClearChangedFlags();
-  // Reads the ini file over the defaults. A "v_mode" larger than the display (the desktop the window
-  // opens on) falls back to the variable's default, with a warning.
+  // Reads the ini file over the defaults. A "v_mode" that is not a mode ("desktop" or width x height x
+  // bits in decimal), has a negative or zero size, or is larger than the display (the desktop the window
+  // opens on) falls back to the variable's default, with one warning.
   void Load();
   // Writes the ini file through a temporary file of this process, synced to the disk, that then
   // replaces the old file.
@@ -113,6 +115,11 @@ class Config {
   // What ExecuteLine does to a line's spaces first: each pair of spaces goes, so a run of n spaces leaves
   // n mod 2 (other blanks stay).
   static std::string RemoveSpacePairs(const std::string& line);
+
+  // A value as a log line shows it: whole up to kLogValueLength characters, else its start and how
+  // many characters were left out.
+  static constexpr std::size_t kLogValueLength = 64;
+  static std::string LogValue(const std::string& value);
 
   // "800x600x32" style; 640, 480 and 16 when either 'x' is missing. Null outputs are skipped.
   static void ParseMode(const std::string& text, std::uint32_t* width, std::uint32_t* height,
@@ -141,7 +148,7 @@ class Config {
   void ApplyPendingLine(const std::string& key);
   // ExecuteLine's work; lines from the ini file (`fromIni`) also set read-only variables.
   std::int32_t RunLine(const std::string& line, std::string* outName, bool fromIni);
-  void CheckModeAgainstDisplay();
+  void CheckVideoMode();
   ConfigVariable* Find(const std::string& name);
   const ConfigVariable* Find(const std::string& name) const;
 
