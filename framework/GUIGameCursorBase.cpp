@@ -15,15 +15,15 @@ constexpr const char* kCustomCursorName = "ui_custom_cursor";
 
 }  // namespace
 
-GUIGameCursorBase::GUIGameCursorBase(CorvantisEngine::Engine* engine)
+GUIGameCursorBase::GUIGameCursorBase(CorvantisEngine::Engine* engine, bool customCursorByDefault)
     : engine(engine),
       log(engine->GetMessageManager()),
       window(engine->GetWindow()),
       config(engine->GetConfig()),
       gui(engine->GetGUIManager()),
       controls(engine->GetControls()) {
-  config->AddVariable(kCustomCursorName, CorvantisEngine::ConfigVariable::kBool, false, true,
-                      &customCursorSetting, "1", true);
+  config->AddVariable(kCustomCursorName, CorvantisEngine::ConfigVariable::kBool, true, true,
+                      &customCursorSetting, customCursorByDefault ? "1" : "0", true);
   customCursorInUse = customCursorSetting;
   SetVisible(false);
 }

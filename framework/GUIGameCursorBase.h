@@ -2,8 +2,9 @@
 // GUIGameCursorBase: the game's mouse cursor. Each cursor id is filed with a Windows cursor (from the
 // program's resources) and a GUI cursor element; applying an id sets its Windows cursor on the window
 // and, while the custom cursor is in use, shows its GUI element in place of the system cursor. The
-// setting "ui_custom_cursor" (default 1, watched so that the ini file can set it) chooses between
-// them; Update takes a changed setting over.
+// setting "ui_custom_cursor" chooses between them. It is read-only: only the ini file sets it (the
+// console cannot), and the ini file keeps what the player wrote there (see Config). Its default is the
+// constructor's (1 unless a game asks otherwise); Update takes the setting over.
 //
 // Main thread only. The filed GUI elements are destroyed through the GUI manager by the destructor,
 // which also removes the setting. Nothing throws.
@@ -34,7 +35,8 @@ class GUIGameCursorBase {
     CorvantisEngine::GUICursor* element = nullptr;
   };
 
-  explicit GUIGameCursorBase(CorvantisEngine::Engine* engine);
+  // `customCursorByDefault` is the setting's default, used when the ini file does not give it.
+  explicit GUIGameCursorBase(CorvantisEngine::Engine* engine, bool customCursorByDefault = true);
   virtual ~GUIGameCursorBase();
 
   GUIGameCursorBase(const GUIGameCursorBase&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -30,6 +31,35 @@ void DisplaySize(std::uint32_t& width, std::uint32_t& height) {
   }
   width = static_cast<std::uint32_t>(std::max<LONG>(desktop.right - desktop.left, 0));
   height = static_cast<std::uint32_t>(std::max<LONG>(desktop.bottom - desktop.top, 0));
+}
+
+// Reads width, height and bits from "W x H x B" (either letter case): each part an optional minus and
+// decimal digits, nothing else. Values beyond a billion are held at a billion, so a huge size stays huge.
+bool ReadModeParts(const std::string& text, std::int64_t parts[3]) {
+  constexpr std::int64_t kLimit = 1000000000;
+  std::size_t at = 0;
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0) {
+      if (at >= text.size() || (text[at] != 'x' && text[at] != 'X')) {
+        return false;
+      }
+      ++at;
+    }
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) {
+      ++at;
+    }
+    const std::size_t digits = at;
+    std::int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      value = std::min(value * 10 + (text[at] - '0'), kLimit);
+    }
+    if (at == digits) {
+      return false;
+    }
+    parts[part] = negative ? -value : value;
+  }
+  return at == text.size();
 }
 
 }  // namespace
@@ -97,6 +127,7 @@ void Config::AddVariable(const std::string& name, std::uint32_t type, bool readO
       existing.removed = false;
       existing.changed = existing.watch;
       SetValueText(key, existing.keptText);
+      ApplyPendingLine(key);
     }
     return;
   }
@@ -111,12 +142,15 @@ void Config::AddVariable(const std::string& name, std::uint32_t type, bool readO
   variable->changed = watchChanges;
   variables_.emplace(key, std::move(variable));
   ApplyVariable(key);
+  ApplyPendingLine(key);
+}
 
+void Config::ApplyPendingLine(const std::string& key) {
   auto pending = pendingLines_.find(key);
   if (pending != pendingLines_.end()) {
     const std::string line = pending->second;
     pendingLines_.erase(pending);
-    ExecuteLine(line, nullptr);
+    RunLine(line, nullptr, true);
   }
 }
 
@@ -125,7 +159,12 @@ void Config::RemoveVariable(const std::string& name) {
   if (variable == nullptr) {
     return;
   }
-  variable->keptText = GetValueText(name);
+  // A read-only variable holds its default or what the ini file gave, whatever its field holds now.
+  if (variable->readOnly) {
+    variable->keptText = variable->fromIni ? variable->iniText : variable->defaultText;
+  } else {
+    variable->keptText = GetValueText(name);
+  }
   variable->removed = true;
 }
 
@@ -241,6 +280,10 @@ std::string Config::RemoveSpacePairs(const std::string& line) {
 }
 
 std::int32_t Config::ExecuteLine(const std::string& line, std::string* outName) {
+  return RunLine(line, outName, false);
+}
+
+std::int32_t Config::RunLine(const std::string& line, std::string* outName, bool fromIni) {
   if (outName != nullptr) {
     outName->clear();
   }
@@ -286,10 +329,14 @@ std::int32_t Config::ExecuteLine(const std::string& line, std::string* outName) 
   if (value.empty()) {
     return kLineNoValue;
   }
-  if (variable->readOnly) {
+  if (variable->readOnly && !fromIni) {
     return kLineReadOnly;
   }
   SetValueText(name, value);
+  if (variable->readOnly) {
+    variable->fromIni = true;
+    variable->iniText = GetValueText(name);
+  }
   return kLineDone;
 }
 
@@ -359,13 +406,23 @@ void Config::ClearChangedFlags() {
 void Config::Load() {
   ResetAll();
   pendingLines_.clear();
+  // A read-only value the last reading gave goes back to its default unless this file gives it again.
+  for (auto& [name, variable] : variables_) {
+    if (variable->fromIni && variable->removed) {
+      variable->keptText = variable->defaultText;
+    } else if (variable->fromIni) {
+      ApplyVariable(name);
+    }
+    variable->fromIni = false;
+    variable->iniText.clear();
+  }
   if (files_ != nullptr) {
     try {
       std::unique_ptr<FileTextual> file(files_->OpenTextFile(iniPath_, false, kTextEncodingAnsi));
       std::string line;
       while (file->ReadLine(line, true)) {
         std::string name;
-        if (ExecuteLine(line, &name) == kLineUnknown && !name.empty()) {
+        if (RunLine(line, &name, true) == kLineUnknown && !name.empty()) {
           pendingLines_[name] = line;
         }
       }
@@ -379,33 +436,49 @@ void Config::Load() {
   if (forceDefaultFullScreen_) {
     ApplyVariable("v_fullscreen");
   }
-  CheckModeAgainstDisplay();
+  CheckVideoMode();
 }
 
-// A window larger than the display cannot be made; an ini file that asks for one (written on a larger
-// display, or by hand) would stop every start until edited. Such a mode falls back to the default, as a
-// mode the device lacks does. "desktop" takes the display's own size and always fits.
-void Config::CheckModeAgainstDisplay() {
+// "v_mode" is "desktop" or width x height x bits in decimal. Anything else would reach the device as
+// 640x480x16 and be written back as it stands at every save; a window larger than the display cannot be
+// made, and an ini file that asks for one (written on a larger display, or by hand) would stop every
+// start until edited. Each falls back to the default, as a mode the device lacks does, with one warning
+// that says which fault it was.
+void Config::CheckVideoMode() {
   if (StringToLowerCopy(v_mode) == "desktop") {
     return;
   }
-  std::uint32_t displayWidth = 0;
-  std::uint32_t displayHeight = 0;
-  DisplaySize(displayWidth, displayHeight);
-  if (displayWidth == 0 || displayHeight == 0) {
-    return;
-  }
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  ParseMode(v_mode, &width, &height, nullptr);
-  if (width <= displayWidth && height <= displayHeight) {
-    return;
+  std::string fault;
+  std::int64_t size[3] = {0, 0, 0};
+  if (!ReadModeParts(v_mode, size) || (size[2] != 8 && size[2] != 16 && size[2] != 24 && size[2] != 32)) {
+    fault = "is not a video mode (width x height x bits per pixel, or desktop)";
+  } else if (size[0] < 0 || size[1] < 0) {
+    fault = "has a negative size";
+  } else if (size[0] == 0 || size[1] == 0) {
+    fault = "has no size";
+  } else {
+    std::uint32_t displayWidth = 0;
+    std::uint32_t displayHeight = 0;
+    DisplaySize(displayWidth, displayHeight);
+    if (displayWidth == 0 || displayHeight == 0 || (size[0] <= displayWidth && size[1] <= displayHeight)) {
+      return;
+    }
+    fault =
+        "is larger than the display (" + UIntToString(displayWidth) + "x" + UIntToString(displayHeight) + ")";
   }
   if (log_ != nullptr) {
-    log_->Warning("Video mode " + v_mode + " is larger than the display (" + UIntToString(displayWidth) +
-                  "x" + UIntToString(displayHeight) + "); the default mode is used");
+    log_->Warning("Video mode \"" + LogValue(v_mode) + "\" " + fault + "; the default mode is used");
   }
   ApplyVariable("v_mode");
+}
+
+std::string Config::LogValue(const std::string& value) {
+  if (value.size() <= kLogValueLength) {
+    return value;
+  }
+  const std::size_t left = value.size() - kLogValueLength;
+  return value.substr(0, kLogValueLength) + "... (" + std::to_string(left) +
+         (left == 1 ? " more character)" : " more characters)");
 }
 
 void Config::Save() {
@@ -419,10 +492,11 @@ void Config::Save() {
   try {
     std::unique_ptr<FileTextual> file(files_->OpenTextFile(temporary, true, kTextEncodingAnsi));
     for (const auto& [name, variable] : variables_) {
-      if (!variable->saved || variable->readOnly || variable->type == ConfigVariable::kCommand) {
+      if (!variable->saved || variable->type == ConfigVariable::kCommand ||
+          (variable->readOnly && !variable->fromIni)) {
         continue;
       }
-      file->WriteText(name + " " + GetValueText(name));
+      file->WriteText(name + " " + (variable->readOnly ? variable->iniText : GetValueText(name)));
       file->WriteNewLine();
     }
     file->Commit();

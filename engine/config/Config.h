@@ -12,7 +12,13 @@
 // the variable exists). Nothing throws: unknown names read as false, 0 or empty and are ignored by
 // setters; a missing ini file leaves the defaults; a failed save is logged as an error and the old
 // file stays as it was.
+//
+// Read-only variables are the player's to set in the ini file alone: its lines set them (at Load, or
+// at the variable's registration when it comes later), while ExecuteLine (the console, the window)
+// refuses them, a reset leaves them alone and Save writes back exactly the value the ini file gave,
+// or nothing when it gave none.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,6 +50,10 @@ struct ConfigVariable {
   bool changed = false;
   bool removed = false;
   std::string keptText;
+  // A read-only variable's value as the ini file gave it (after conversion); Save writes it back, whatever
+  // the code did to the field since. Empty with `fromIni` false when the ini file had no line for it.
+  bool fromIni = false;
+  std::string iniText;
 };
 
 class Config {
@@ -67,7 +77,8 @@ class Config {
   Config& operator=(const Config&) = delete;
 
   // Registers a variable (the name is lower-cased) and writes its default into the storage; an ini
-  // line read for it before it existed is applied now. A removed variable comes back with its value.
+  // line read for it before it existed is applied now. A removed variable comes back with its value (a
+  // read-only one with its default or the ini file's value), then any ini line read while it was gone.
   void AddVariable(const std::string& name, std::uint32_t type, bool readOnly, bool saved, void* storage,
                    const std::string& defaultText, bool watchChanges);
   void RemoveVariable(const std::string& name);
@@ -86,14 +97,16 @@ class Config {
   void ApplyVariable(const std::string& name);
   void ResetAll();
 
-  // Runs one "name value" line. outName (may be null) receives the parsed, lower-cased name.
+  // Runs one "name value" line. outName (may be null) receives the parsed, lower-cased name. A read-only
+  // variable gives kLineReadOnly and keeps its value.
   std::int32_t ExecuteLine(const std::string& line, std::string* outName);
   void GetVariableNames(std::vector<std::string>& out) const;
 
   void Update();
   void ClearChangedFlags();
-  // Reads the ini file over the defaults. A "v_mode" larger than the display (the desktop the window
-  // opens on) falls back to the variable's default, with a warning.
+  // Reads the ini file over the defaults. A "v_mode" that is not a mode ("desktop" or width x height x
+  // bits in decimal), has a negative or zero size, or is larger than the display (the desktop the window
+  // opens on) falls back to the variable's default, with one warning.
   void Load();
   // Writes the ini file through a temporary file of this process, synced to the disk, that then
   // replaces the old file.
@@ -102,6 +115,11 @@ class Config {
   // What ExecuteLine does to a line's spaces first: each pair of spaces goes, so a run of n spaces leaves
   // n mod 2 (other blanks stay).
   static std::string RemoveSpacePairs(const std::string& line);
+
+  // A value as a log line shows it: whole up to kLogValueLength characters, else its start and how
+  // many characters were left out.
+  static constexpr std::size_t kLogValueLength = 64;
+  static std::string LogValue(const std::string& value);
 
   // "800x600x32" style; 640, 480 and 16 when either 'x' is missing. Null outputs are skipped.
   static void ParseMode(const std::string& text, std::uint32_t* width, std::uint32_t* height,
@@ -126,7 +144,11 @@ class Config {
   std::int32_t sc_take_screenshot_format = 0;
 
  private:
-  void CheckModeAgainstDisplay();
+  // Runs the ini line read for `key` before the variable was (re-)registered, if any.
+  void ApplyPendingLine(const std::string& key);
+  // ExecuteLine's work; lines from the ini file (`fromIni`) also set read-only variables.
+  std::int32_t RunLine(const std::string& line, std::string* outName, bool fromIni);
+  void CheckVideoMode();
   ConfigVariable* Find(const std::string& name);
   const ConfigVariable* Find(const std::string& name) const;
 

@@ -5,9 +5,9 @@
 // Two particle effects follow the pointer once the game's data is loaded: a trail behind it and a burst
 // at every left click. The trail (and with it the click bursts) is switched off while a level is played.
 //
-// The cursor starts on the system cursor with "ui_custom_cursor" cleared; the first Update after the
-// setting is turned on draws the GUI cursor instead. The tip and magnet kinds have their own pictures,
-// hanging from the pointer by the same hot spot as their Windows cursors.
+// The drawn cursor is off unless the player turns it on in the ini file ("ui_custom_cursor 1"; the
+// console cannot change it). The three drawn cursors are alike, one picture with its tip at the pointer;
+// only the Windows cursors differ from kind to kind.
 //
 // Main thread only. The cursor owns its two particle systems (destroyed through the particle-system
 // manager) and, through the base, its three GUI cursors. Nothing throws; a missing effect prototype

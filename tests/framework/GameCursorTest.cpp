@@ -109,11 +109,11 @@ TEST_F(GameCursorTest, VisibilityGoesToTheSystemCursorWithoutCustomCursorOrEntry
   EXPECT_EQ(arrow_->visible, 0);
 }
 
-TEST_F(GameCursorTest, TheIniSettingTakesEffectAtTheNextUpdate) {
-  // The setting is not read-only: an ini line sets it.
-  EXPECT_EQ(config_->ExecuteLine("ui_custom_cursor 0", nullptr), CorvantisEngine::Config::kLineDone);
-  EXPECT_EQ(cursor_->customCursorSetting, 0);
+TEST_F(GameCursorTest, TheConsoleCannotChangeTheSettingAndUpdateTakesItOver) {
+  EXPECT_EQ(config_->ExecuteLine("ui_custom_cursor 0", nullptr), CorvantisEngine::Config::kLineReadOnly);
+  EXPECT_EQ(cursor_->customCursorSetting, 1);
 
+  cursor_->customCursorSetting = 0;
   cursor_->ApplySystemCursor(0);
   EXPECT_FALSE(cursor_->Update()) << "a hidden cursor is left alone";
   EXPECT_EQ(cursor_->customCursorInUse, 1);
@@ -123,6 +123,43 @@ TEST_F(GameCursorTest, TheIniSettingTakesEffectAtTheNextUpdate) {
   EXPECT_EQ(cursor_->customCursorInUse, 0);
   EXPECT_EQ(arrow_->visible, 0);
   EXPECT_TRUE(controls_->IsCursorVisible());
+}
+
+// The ini file sets the setting when the base registers it, over the default a game chose; a save after
+// the base is gone (as at exit) keeps the file's value, and a base made again after reloading takes it.
+TEST(GameCursorIniTest, TheIniFileSetsTheSettingOverTheDefault) {
+  struct Case {
+    const char* ini;
+    bool byDefault;
+    std::uint8_t setting;
+  };
+  for (const Case& c : {Case{"", true, 1}, Case{"", false, 0}, Case{"ui_custom_cursor 0\r\n", true, 0},
+                        Case{"UI_CUSTOM_CURSOR 1\r\n", false, 1}, Case{"ui_custom_cursor 7\r\n", false, 1}}) {
+    SCOPED_TRACE(std::string(c.ini) + (c.byDefault ? " default 1" : " default 0"));
+    testsupport::EngineRig rig;
+    rig.Write("Test.ini", c.ini);
+    CorvantisEngine::Engine* engine = &rig.Start();
+    CorvantisEngine::Config* config = engine->GetConfig();
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "after the save");
+      auto cursor = std::make_unique<GUIGameCursorBase>(engine, c.byDefault);
+      EXPECT_EQ(cursor->customCursorSetting, c.setting);
+      EXPECT_EQ(cursor->customCursorInUse, c.setting);
+      EXPECT_EQ(config->GetString("ui_custom_cursor"), c.byDefault ? "1" : "0");
+      cursor->customCursorSetting = c.setting != 0 ? 0 : 1;  // the code's own changes are not saved
+      cursor.reset();
+      config->Save();
+      const std::string ini = rig.Folder().Read("Test.ini");
+      if (*c.ini == '\0') {
+        EXPECT_EQ(ini.find("ui_custom_cursor"), std::string::npos) << ini;
+      } else {
+        EXPECT_NE(ini.find(std::string("ui_custom_cursor ") + (c.setting != 0 ? "1" : "0") + "\r\n"),
+                  std::string::npos)
+            << ini;
+      }
+      config->Load();
+    }
+  }
 }
 
 TEST_F(GameCursorTest, DestructorDestroysTheFiledElementsAndRemovesTheSetting) {

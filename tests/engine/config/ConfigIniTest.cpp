@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/config/Config.h"
 #include "engine/core/MessageManager.h"
@@ -100,6 +101,77 @@ TEST_F(ConfigIniTest, AModeLargerThanTheDisplayFallsBackToTheDefault) {
   config->Load();
   config->Save();
   EXPECT_NE(temp_.Read("cfg/Game.ini").find("v_mode 1024x768x32\r\n"), std::string::npos);
+}
+
+// What "v_mode" the ini file gives: the value used, the one warning that says why it was refused, and
+// the line the next save writes.
+TEST_F(ConfigIniTest, VideoModeTextsFromTheIniFile) {
+  windows_->SetDesktopSize(1280, 1024);
+  struct Row {
+    const char* ini;
+    const char* used;
+    const char* warning;  // null: none
+  };
+  const Row rows[] = {
+      {"banana", "1024x768x32", "Video mode \"banana\" is not a video mode"},
+      {"-1024x-768x32", "1024x768x32", "Video mode \"-1024x-768x32\" has a negative size"},
+      {"800x-600x32", "1024x768x32", "has a negative size"},
+      {"0x0x32", "1024x768x32", "Video mode \"0x0x32\" has no size"},
+      {"99999x99999x32", "1024x768x32",
+       "Video mode \"99999x99999x32\" is larger than the display (1280x1024)"},
+      {"99999999999999999999999x768x32", "1024x768x32", "is larger than the display"},
+      {"1024x768", "1024x768x32", "is not a video mode"},
+      {"800x600x7", "1024x768x32", "is not a video mode"},
+      {"800x600x32x1", "1024x768x32", "is not a video mode"},
+      {"1280x1024x32", "1280x1024x32", nullptr},
+      {"800X600x16", "800X600x16", nullptr},
+      {"Desktop", "Desktop", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ini);
+    temp_.Write("cfg/Game.ini", "v_mode " + std::string(row.ini) + "\r\n");
+    auto config = Make();
+    const std::vector<std::string> before = testsupport::LogProbe(log_).Warnings();
+    config->Load();
+    EXPECT_EQ(config->v_mode, row.used);
+    std::vector<std::string> warnings = testsupport::LogProbe(log_).Warnings();
+    warnings.erase(warnings.begin(), warnings.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    if (row.warning == nullptr) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(row.warning), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find("the default mode is used"), std::string::npos) << warnings[0];
+    }
+    config->Save();
+    EXPECT_NE(temp_.Read("cfg/Game.ini").find("v_mode " + std::string(row.used) + "\r\n"), std::string::npos);
+  }
+}
+
+// A value megabytes long is refused with a log line of bounded length that says how much was left out.
+TEST_F(ConfigIniTest, AHugeValueIsCutInTheLogLine) {
+  std::string value = "800x600x32";
+  while (value.size() < (2u << 20)) {
+    value += "banana";
+  }
+  temp_.Write("cfg/Game.ini", "v_mode " + value + "\r\n");
+  auto config = Make();
+  const std::size_t before = testsupport::LogProbe(log_).Warnings().size();
+  config->Load();
+  EXPECT_EQ(config->v_mode, "1024x768x32");
+  const std::vector<std::string> warnings = testsupport::LogProbe(log_).Warnings();
+  ASSERT_EQ(warnings.size(), before + 1);
+  const std::string& line = warnings.back();
+  EXPECT_LT(line.size(), 256u) << line.substr(0, 300);
+  EXPECT_NE(line.find("\"800x600x32banana"), std::string::npos) << line;
+  EXPECT_NE(line.find("... (" + std::to_string(value.size() - Config::kLogValueLength) + " more characters)"),
+            std::string::npos)
+      << line;
+
+  EXPECT_EQ(Config::LogValue(std::string(Config::kLogValueLength, 'a')),
+            std::string(Config::kLogValueLength, 'a'));
+  EXPECT_EQ(Config::LogValue(std::string(Config::kLogValueLength + 1, 'a')),
+            std::string(Config::kLogValueLength, 'a') + "... (1 more character)");
 }
 
 // The temporary file carries the process's identifier; another instance's temporary file is left alone.

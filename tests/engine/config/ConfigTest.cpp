@@ -206,6 +206,47 @@ TEST_F(ConfigTest, IniRoundTrip) {
   EXPECT_FLOAT_EQ(other, 0.25f);
 }
 
+// Read-only variables are set by the ini file alone, before or after their registration; the console's
+// lines are refused, and a save writes back what the file gave, even when the field was changed since, the
+// variable removed or reset, and nothing when the file gave nothing.
+TEST_F(ConfigTest, ReadOnlyVariablesTakeTheirValueFromTheIniFileAlone) {
+  temp_.Write("cfg/Game.ini", "g_early 2\r\ng_late  7\r\ng_late 5\r\n");
+  auto config = Make();
+  std::int32_t early = 0;
+  std::int32_t late = 0;
+  std::int32_t unset = 0;
+  config->AddVariable("g_early", ConfigVariable::kInteger, true, true, &early, "1", false);
+  config->Load();
+  config->AddVariable("g_late", ConfigVariable::kInteger, true, true, &late, "1", false);
+  config->AddVariable("g_unset", ConfigVariable::kInteger, true, true, &unset, "4", false);
+  EXPECT_EQ(early, 2) << "registered before the file was read";
+  EXPECT_EQ(late, 5) << "registered after: the file's last line for it";
+  EXPECT_EQ(unset, 4);
+
+  EXPECT_EQ(config->ExecuteLine("g_early 9", nullptr), Config::kLineReadOnly);
+  EXPECT_EQ(config->ExecuteLine("g_unset 9", nullptr), Config::kLineReadOnly);
+  EXPECT_EQ(early, 2);
+  EXPECT_EQ(unset, 4);
+  config->ExecuteLine("reset_config", nullptr);
+  config->Update();
+  EXPECT_EQ(early, 2) << "a reset leaves it alone";
+
+  early = 3;
+  config->RemoveVariable("g_late");
+  config->Save();
+  const std::string ini = Ini();
+  EXPECT_NE(ini.find("g_early 2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("g_late 5\r\n"), std::string::npos) << "removed, still the file's value";
+  EXPECT_EQ(ini.find("g_unset"), std::string::npos);
+
+  // A file read again without the line gives the default back.
+  temp_.Write("cfg/Game.ini", "v_vsync 0\r\n");
+  config->Load();
+  EXPECT_EQ(early, 1);
+  config->Save();
+  EXPECT_EQ(Ini().find("g_early"), std::string::npos);
+}
+
 TEST_F(ConfigTest, LoadToleratesHandWrittenFilesAndForcedModes) {
   temp_.Write("cfg/Game.ini",
               "v_mode 1280x1024x32 // set by hand\n"

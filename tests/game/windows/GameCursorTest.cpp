@@ -1,4 +1,4 @@
-// The game's cursor over a headless engine: its three kinds, the custom cursor taken from the setting,
+// The game's cursor over a headless engine: its three kinds, the custom cursor taken from the ini file,
 // and the trail and click effects (before they exist, while hidden, with the trail switched off, on
 // quick clicks) and what the destructor gives back.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/config/Config.h"
+#include "engine/core/Matrix4.h"
 #include "engine/gui/GUICursor.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/input/Controls.h"
@@ -66,7 +67,8 @@ class GameCursorTest : public testing::Test {
     const CorvantisEngine::ShaderUser* shader = Element(id)->model->shader;
     return shader != nullptr && shader->GetStageCount() > 0 ? shader->GetStage(0).diffuseName : "";
   }
-  void UseCustomCursor() { engine_->GetConfig()->ExecuteLine("ui_custom_cursor 1", nullptr); }
+  // As the ini file turns it on: the setting is taken over at the next Update.
+  void UseCustomCursor() { cursor_->customCursorSetting = 1; }
 
   testsupport::EngineRig rig_;
   CorvantisEngine::Engine* engine_;
@@ -89,19 +91,21 @@ TEST_F(GameCursorTest, FilesThreeKindsAndStartsOnTheNormalOne) {
   // Each kind has its own Windows cursor from the program's resources.
   EXPECT_NE(cursor_->cursors.at(0).handle, cursor_->cursors.at(1).handle);
   EXPECT_NE(cursor_->cursors.at(1).handle, cursor_->cursors.at(2).handle);
-  // Each kind has its own picture.
-  EXPECT_EQ(PictureOf(GUIGameCursor::kNormal), "ui\\cursors\\cursor.jpg");
-  EXPECT_EQ(PictureOf(GUIGameCursor::kTip), "ui\\cursors\\cursor_tip.jpg");
-  EXPECT_EQ(PictureOf(GUIGameCursor::kMagnet), "ui\\cursors\\cursor_magnet.jpg");
-  // The tip and magnet pictures hang from the pointer by their hot spot, 10 of 64 pixels in.
-  for (std::uint32_t id : {GUIGameCursor::kTip, GUIGameCursor::kMagnet}) {
+  EXPECT_NE(cursor_->cursors.at(0).handle, cursor_->cursors.at(2).handle);
+  // The drawn cursors are all alike: one picture, 40 units a side, its top-left corner at the pointer.
+  for (std::uint32_t id : {GUIGameCursor::kNormal, GUIGameCursor::kTip, GUIGameCursor::kMagnet}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(PictureOf(id), "ui\\cursors\\cursor.jpg");
     Element(id)->position = {100.0f, 200.0f};
     Element(id)->Render();
-    const CorvantisEngine::Vector3 corner = Element(id)->model->world.TransformPoint({0.0f, 0.0f, 0.0f});
-    EXPECT_NEAR(corner.x, 100.0f - 6.25f, 1e-4f);
-    EXPECT_NEAR(corner.y, 200.0f + 6.25f, 1e-4f);
+    const CorvantisEngine::Matrix4& world = Element(id)->model->world;
+    const CorvantisEngine::Vector3 corner = world.TransformPoint({0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(corner.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(corner.y, 200.0f, 1e-4f);
+    const CorvantisEngine::Vector3 far = world.TransformPoint({GUIGameCursor::kCursorSize, 0.0f, 0.0f});
+    EXPECT_NEAR(far.x, 140.0f, 1e-4f) << "no scale either";
   }
-  // The game starts on the system cursor.
+  // The drawn cursor is off until the ini file turns it on.
   EXPECT_EQ(cursor_->customCursorSetting, 0);
   EXPECT_EQ(cursor_->customCursorInUse, 0);
   EXPECT_EQ(cursor_->currentId, GUIGameCursor::kNormal);
@@ -110,31 +114,54 @@ TEST_F(GameCursorTest, FilesThreeKindsAndStartsOnTheNormalOne) {
   EXPECT_EQ(cursor_->GetClickEffect(), nullptr);
 }
 
-// The cursor starts on the system cursor with the setting cleared; the first Update after the cursor is
-// shown takes the setting over.
-TEST_F(GameCursorTest, TheCustomCursorFollowsTheSetting) {
+// "ui_custom_cursor" through the ini file: the drawn cursor is off unless the file says 1, the console
+// cannot change it, and saving (after the cursor is gone, as at exit) keeps exactly what the file said.
+TEST_F(GameCursorTest, TheIniFileAloneTurnsTheDrawnCursorOnAndKeepsThePlayersValue) {
   struct Case {
-    const char* line;
+    const char* ini;  // the ini file's line, or null for none
+    const char* consoleLine;
     bool custom;
   };
+  CorvantisEngine::Config* config = engine_->GetConfig();
   for (const Case& c :
-       {Case{nullptr, false}, Case{"ui_custom_cursor 0", false}, Case{"ui_custom_cursor 1", true}}) {
-    SCOPED_TRACE(c.line != nullptr ? c.line : "default");
+       {Case{nullptr, "ui_custom_cursor 1", false}, Case{"ui_custom_cursor 1", "ui_custom_cursor 0", true},
+        Case{"ui_custom_cursor 0", "ui_custom_cursor 1", false}}) {
+    SCOPED_TRACE(c.ini != nullptr ? c.ini : "no line");
     cursor_.reset();
-    cursor_ = std::make_unique<GUIGameCursor>(engine_);
-    if (c.line != nullptr) {
-      engine_->GetConfig()->ExecuteLine(c.line, nullptr);
-    }
-    EXPECT_EQ(cursor_->customCursorSetting, c.custom ? 1 : 0);
-    EXPECT_EQ(cursor_->customCursorInUse, 0);
+    rig_.Write("Test.ini",
+               std::string("v_vsync 0\r\n") + (c.ini != nullptr ? std::string(c.ini) + "\r\n" : ""));
+    config->Load();
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "after the save");
+      cursor_ = std::make_unique<GUIGameCursor>(engine_);
+      EXPECT_EQ(cursor_->customCursorSetting, c.custom ? 1 : 0);
+      EXPECT_EQ(cursor_->customCursorInUse, c.custom ? 1 : 0) << "in use from the start";
 
-    cursor_->SetVisible(true);
-    EXPECT_TRUE(controls_->IsCursorVisible()) << "shown first as the system cursor";
-    Frame({100.0f, 100.0f}, false);
-    EXPECT_EQ(cursor_->customCursorInUse, c.custom ? 1 : 0);
-    EXPECT_EQ(Element(0)->visible, c.custom ? 1 : 0);
-    EXPECT_EQ(controls_->IsCursorVisible(), !c.custom);
-    EXPECT_TRUE(cursor_->IsVisible());
+      cursor_->SetVisible(true);
+      EXPECT_EQ(Element(0)->visible, c.custom ? 1 : 0);
+      EXPECT_EQ(controls_->IsCursorVisible(), !c.custom);
+      EXPECT_EQ(config->ExecuteLine(c.consoleLine, nullptr), CorvantisEngine::Config::kLineReadOnly);
+      Frame({100.0f, 100.0f}, false);
+      EXPECT_EQ(cursor_->customCursorSetting, c.custom ? 1 : 0) << "the console changed nothing";
+      EXPECT_EQ(cursor_->customCursorInUse, c.custom ? 1 : 0);
+      EXPECT_EQ(Element(0)->visible, c.custom ? 1 : 0);
+      EXPECT_EQ(controls_->IsCursorVisible(), !c.custom);
+      EXPECT_TRUE(cursor_->IsVisible());
+      cursor_->SetVisible(false);
+
+      // Whatever the code does to the field, the save writes what the ini file gave.
+      cursor_->customCursorSetting = c.custom ? 0 : 1;
+      cursor_.reset();
+      config->Save();
+      const std::string ini = rig_.Folder().Read("Test.ini");
+      EXPECT_NE(ini.find("v_vsync 0\r\n"), std::string::npos) << "the file was written";
+      if (c.ini != nullptr) {
+        EXPECT_NE(ini.find(std::string(c.ini) + "\r\n"), std::string::npos) << ini;
+      } else {
+        EXPECT_EQ(ini.find("ui_custom_cursor"), std::string::npos) << "nothing to keep: nothing written";
+      }
+      config->Load();
+    }
   }
 }
 
