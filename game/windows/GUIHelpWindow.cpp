@@ -5,6 +5,7 @@
 
 #include "engine/gui/GUIButton.h"
 #include "tools/gui/GUIControl.h"
+#include "tools/gui/GUITextControl.h"
 
 namespace Puzzle {
 
@@ -24,17 +25,21 @@ GUIHelpWindow::GUIHelpWindow(CorvantisEngine::Engine* engine, GameFramework::Aud
   // The pages and the page buttons are optional: they are found among the controls, so that a window
   // without them logs no failed look-up.
   const std::string panel = std::string(kKey) + "/window/";
-  for (std::size_t index = 0;; ++index) {
-    const std::string name = panel + "page_" + std::to_string(index);
-    std::vector<GUITools::GUIControl*> controls;
+  // A control and every control under it.
+  const auto collect = [this](const std::string& name, std::vector<GUITools::GUIControl*>& into) {
     for (GUITools::GUIControl* control : GetControls()) {
       if (control->name == name || StartsWith(control->name, name + "/")) {
-        controls.push_back(control);
+        into.push_back(control);
       }
     }
+  };
+  for (std::size_t index = 0;; ++index) {
+    std::vector<GUITools::GUIControl*> controls;
+    collect(panel + "page_" + std::to_string(index), controls);
     if (controls.empty()) {
       break;
     }
+    collect(std::string(kKey) + "/page_title_" + std::to_string(index), controls);
     pages.push_back(std::move(controls));
   }
   for (GUITools::GUIControl* control : GetControls()) {
@@ -49,6 +54,9 @@ GUIHelpWindow::GUIHelpWindow(CorvantisEngine::Engine* engine, GameFramework::Aud
   }
   if (nextControl != nullptr) {
     nextButton = GetButton(nextControl->name);
+  }
+  if (HasTextControl(panel + "page_number")) {
+    pageNumber = GetTextControl(panel + "page_number");
   }
   TurnTo(0, false);
 }
@@ -81,6 +89,11 @@ void GUIHelpWindow::TurnTo(std::size_t newPage, bool show) {
   };
   button(previousControl, page > 0);
   button(nextControl, page + 1 < pages.size());
+  if (pageNumber != nullptr) {
+    const std::size_t count = pages.empty() ? 1 : pages.size();
+    pageNumber->SetPlaceholder(L"PAGE", std::to_wstring(page + 1));
+    pageNumber->SetPlaceholder(L"PAGES", std::to_wstring(count));
+  }
   if (show) {
     for (GUITools::GUIControl* control : shown) {
       control->SetVisible(true, true);

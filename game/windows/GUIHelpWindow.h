@@ -3,7 +3,11 @@
 // menu). The window may hold pages, "/window/page_0", "/window/page_1", ..., each a window control with
 // the controls of that page under it; one page is shown at a time, the first at every show, and the
 // buttons "/window/previous" and "/window/next" turn them (each is left out on the page where it has
-// nowhere to go). A window without pages is one page.
+// nowhere to go). A page may have a title of its own on the window's plaque, outside the panel: the
+// control "/page_title_0", "/page_title_1", ... goes with its page. A window without pages is one page.
+// A text "/window/page_number", when there is one,
+// shows which page is on screen: its placeholders "PAGE" and "PAGES" hold the page's number (from 1) and
+// the number of pages.
 //
 // Main thread only.
 
@@ -20,7 +24,8 @@ class GUIButton;
 
 namespace GUITools {
 class GUIControl;
-}
+class GUITextControl;
+}  // namespace GUITools
 
 namespace Puzzle {
 
@@ -50,7 +55,9 @@ class GUIHelpWindow : public GameFramework::GUIHelpWindowBase, public GUIMenuWin
   CorvantisEngine::GUIButton* nextButton = nullptr;
   GUITools::GUIControl* previousControl = nullptr;
   GUITools::GUIControl* nextControl = nullptr;
-  // The controls of each page: the page's own control first, then every control under it.
+  GUITools::GUITextControl* pageNumber = nullptr;
+  // The controls of each page: the page's own control first, then every control under it, then its
+  // title and every control under that.
   std::vector<std::vector<GUITools::GUIControl*>> pages;
   std::size_t page = 0;
 };

@@ -113,7 +113,8 @@ void GUIDeleteProfileWindow::ShowWithName(std::uint32_t opener, const std::wstri
   GUIDeleteProfileWindowBase::ShowWithName(opener, name);
   SetShown(true);
   if (windowText != nullptr) {
-    windowText->SetPlaceholder(L"PROFILE_NAME", L"\"" + name + L"\"");
+    // In the typographic quotation marks that every window text uses.
+    windowText->SetPlaceholder(L"PROFILE_NAME", L"\u201C" + name + L"\u201D");
   }
 }
 

@@ -5,6 +5,7 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +29,9 @@ struct Coverage {
   std::uint32_t rows = 0;
   std::uint32_t width = 0;
   std::vector<std::uint8_t> values;
+  // With an outline: each pixel's share of the glyph's own (white) ink in its colour, 0 to 255, the rest
+  // being the outline's colour. Empty without one (all white).
+  std::vector<std::uint8_t> fill;
 
   std::uint8_t At(std::uint32_t row, std::uint32_t column) const { return values[row * width + column]; }
 };
@@ -56,6 +60,54 @@ Coverage ReadCoverage(FT_Library library, const FT_Bitmap& bitmap) {
   }
   FT_Bitmap_Done(library, &grey);
   return coverage;
+}
+
+// The glyph with a rim of `radius` pixels round its ink: the rim is the ink spread over a disc of that
+// radius (its edge smoothed over one pixel), laid under the ink. The result is `radius` larger on every
+// side.
+Coverage Outline(const Coverage& ink, std::uint32_t radius) {
+  Coverage out;
+  out.width = ink.width + 2 * radius;
+  out.rows = ink.rows + 2 * radius;
+  out.values.assign(static_cast<std::size_t>(out.width) * out.rows, 0);
+  out.fill.assign(out.values.size(), 0);
+  const long r = static_cast<long>(radius);
+  const float reach = static_cast<float>(radius) + 0.5f;
+  struct Tap {
+    long dx, dy;
+    float weight;
+  };
+  std::vector<Tap> taps;
+  for (long dy = -r; dy <= r; ++dy) {
+    for (long dx = -r; dx <= r; ++dx) {
+      const float weight = std::clamp(reach - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+      if (weight > 0.0f) {
+        taps.push_back({dx, dy, weight});
+      }
+    }
+  }
+  const auto inkAt = [&](long row, long column) -> float {
+    if (row < 0 || column < 0 || row >= static_cast<long>(ink.rows) ||
+        column >= static_cast<long>(ink.width)) {
+      return 0.0f;
+    }
+    return static_cast<float>(ink.At(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column))) /
+           255.0f;
+  };
+  for (long row = 0; row < static_cast<long>(out.rows); ++row) {
+    for (long column = 0; column < static_cast<long>(out.width); ++column) {
+      float rim = 0.0f;
+      for (const Tap& tap : taps) {
+        rim = std::max(rim, inkAt(row - r + tap.dy, column - r + tap.dx) * tap.weight);
+      }
+      const float own = inkAt(row - r, column - r);
+      const float alpha = own + rim * (1.0f - own);
+      const std::size_t at = static_cast<std::size_t>(row) * out.width + static_cast<std::size_t>(column);
+      out.values[at] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
+      out.fill[at] = alpha > 0.0f ? static_cast<std::uint8_t>(std::lround(own / alpha * 255.0f)) : 0;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -96,8 +148,8 @@ std::vector<std::pair<std::uint16_t, std::uint16_t>> ParseCodeRanges(const std::
 
 BakedFont BakeFont(const std::string& ttfPath, const FontBakeOptions& options) {
   if (options.pixelSize == 0 || options.pixelSize > 512 || options.sheetWidth < options.pixelSize * 4 ||
-      options.sheetWidth > 8192) {
-    throw std::runtime_error("unusable pixel size or sheet width");
+      options.sheetWidth > 8192 || options.outline > 16) {
+    throw std::runtime_error("unusable pixel size, sheet width or outline");
   }
   FT_Library rawLibrary = nullptr;
   if (FT_Init_FreeType(&rawLibrary) != 0) {
@@ -144,6 +196,11 @@ BakedFont BakeFont(const std::string& ttfPath, const FontBakeOptions& options) {
                 slot->bitmap_top,
                 0,
                 0};
+      if (options.outline > 0 && cell.ink.width > 0 && cell.ink.rows > 0) {
+        cell.ink = Outline(cell.ink, options.outline);
+        cell.inkLeft -= static_cast<long>(options.outline);
+        cell.inkTop += static_cast<long>(options.outline);
+      }
       const long advance = std::max<long>(1, slot->advance.x >> 6);
       long cellRight = advance;
       if (cell.ink.width > 0 && cell.ink.rows > 0) {
@@ -181,8 +238,12 @@ BakedFont BakeFont(const std::string& ttfPath, const FontBakeOptions& options) {
   baked.width = options.sheetWidth;
   baked.height = height;
   baked.rgba.assign(static_cast<std::size_t>(baked.width) * height * 4, 0);
+  // Empty pixels carry the colour that the glyphs' edges have: white, or the outline's colour.
+  const bool outlined = options.outline > 0;
   for (std::size_t i = 0; i < baked.rgba.size(); i += 4) {
-    baked.rgba[i] = baked.rgba[i + 1] = baked.rgba[i + 2] = 255;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      baked.rgba[i + channel] = outlined ? options.outlineColour[channel] : 255;
+    }
   }
   for (const Cell& cell : cells) {
     // The cell holds the whole bitmap by construction: no pixel is cut.
@@ -192,7 +253,15 @@ BakedFont BakeFont(const std::string& ttfPath, const FontBakeOptions& options) {
       // Rows are stored bottom-up.
       const std::size_t storedRow = height - 1 - (top + row);
       for (std::uint32_t column = 0; column < cell.ink.width; ++column) {
-        baked.rgba[(storedRow * baked.width + left + column) * 4 + 3] = cell.ink.At(row, column);
+        std::uint8_t* pixel = &baked.rgba[(storedRow * baked.width + left + column) * 4];
+        pixel[3] = cell.ink.At(row, column);
+        if (!cell.ink.fill.empty()) {
+          const unsigned share = cell.ink.fill[static_cast<std::size_t>(row) * cell.ink.width + column];
+          for (std::size_t channel = 0; channel < 3; ++channel) {
+            pixel[channel] = static_cast<std::uint8_t>(
+                (share * 255u + (255u - share) * options.outlineColour[channel] + 127u) / 255u);
+          }
+        }
       }
     }
     FontGlyphRecord record;

@@ -3,7 +3,10 @@
 // one advance wide, widened where its ink reaches past the pen position or the advance; the line runs
 // from the ascender (or the highest ink) down to the descender (or the lowest ink). A glyph drawn at
 // size s is s high and s * width wide, baseline included, and shows all of its ink. The sheet is white
-// with the glyph coverage in alpha.
+// with the glyph coverage in alpha. An outlined font rims every glyph with a dark band (its ink grows by
+// the outline on every side, the cells with it), so that a light text drawn with it reads over light
+// and dark ground alike: the pixels then carry the colour too, white inside, the outline's colour round
+// it, and the sheet's empty pixels take the outline's colour so that filtering blends towards it.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +28,10 @@ struct FontBakeOptions {
   std::uint32_t sheetWidth = 512;
   // Inclusive code ranges; codes the font lacks are left out.
   std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges = {{32, 126}, {160, 255}};
+  // Width of the rim round each glyph in sheet pixels, 0 for none (at most 16).
+  std::uint32_t outline = 0;
+  // The rim's colour (red, green, blue).
+  std::uint8_t outlineColour[3] = {34, 24, 18};
 };
 
 // "32-126,160-255,0x100-0x17F": comma-separated codes or inclusive ranges, decimal or 0x hex, each

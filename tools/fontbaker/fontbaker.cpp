@@ -1,6 +1,7 @@
-// fontbaker: fontbaker <font.ttf> <pixel size> <sheet.tga> <font.fnt> [code ranges]
+// fontbaker: fontbaker [--outline N] <font.ttf> <pixel size> <sheet.tga> <font.fnt> [code ranges]
 // Writes the glyph sheet (32-bit TGA) and the font file for the codes of the ranges ("32-126,160-255",
 // printable ASCII and Latin-1, when none are given; e.g. "32-126,160-383" adds Latin Extended-A).
+// --outline N rims every glyph with a dark band N sheet pixels wide (1 to 16).
 #include "tools/fontbaker/FontBaker.h"
 
 #include <cstdio>
@@ -9,11 +10,24 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  fontbaker::FontBakeOptions options;
+  if (argc >= 3 && std::string(argv[1]) == "--outline") {
+    char* end = nullptr;
+    const long outline = std::strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || outline < 1 || outline > 16) {
+      std::fprintf(stderr, "fontbaker: the outline must be 1 to 16 pixels\n");
+      return 2;
+    }
+    options.outline = static_cast<std::uint32_t>(outline);
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: fontbaker <font.ttf> <pixel size> <sheet.tga> <font.fnt> [code ranges]\n");
+    std::fprintf(
+        stderr,
+        "usage: fontbaker [--outline N] <font.ttf> <pixel size> <sheet.tga> <font.fnt> [code ranges]\n");
     return 2;
   }
-  fontbaker::FontBakeOptions options;
   const long size = std::strtol(argv[2], nullptr, 10);
   if (size <= 0 || size > 512) {
     std::fprintf(stderr, "fontbaker: pixel size must be 1 to 512\n");

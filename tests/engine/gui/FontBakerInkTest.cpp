@@ -1,8 +1,10 @@
 // The font baker keeps every glyph's ink inside its cell: ink left of the pen, past the advance, above
 // the ascender or below the descender widens the cell or the line instead of being cut. And the code
-// ranges a font is baked for come from the command line.
+// ranges a font is baked for come from the command line. An outlined font rims the ink with the outline's
+// colour and grows the cells to hold the rim.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +117,66 @@ TEST(FontBakerInk, DejaVuBoldObliqueKeepsItsInkInItsCells) {
       }
     }
   }
+}
+
+std::array<std::uint8_t, 4> PixelAt(const fontbaker::BakedFont& baked, long x, long topDownRow) {
+  const std::size_t stored = baked.height - 1 - static_cast<std::size_t>(topDownRow);
+  const std::uint8_t* p = &baked.rgba[(stored * baked.width + static_cast<std::size_t>(x)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+// The 8 x 8 block of 'A' with a rim of 2: its cell and the line grow by 2 on every side where the rim
+// passes the old edges; inside, the block stays white and opaque; round it the rim is the outline's
+// colour, opaque next to the ink and half covered at its smoothed edge; nothing spills out of the cell.
+TEST(FontBakerInk, AnOutlineRimsTheInkInItsColourAndWidensTheCells) {
+  testsupport::TempFolder temp;
+  temp.Write("overhang.bdf", std::string(kOverhangFont));
+  fontbaker::FontBakeOptions options;
+  options.pixelSize = 8;
+  options.sheetWidth = 64;
+  options.ranges = {{65, 66}};
+  options.outline = 2;
+  const std::array<std::uint8_t, 4> rim{options.outlineColour[0], options.outlineColour[1],
+                                        options.outlineColour[2], 255};
+  const fontbaker::BakedFont baked = fontbaker::BakeFont(temp.Host("overhang.bdf").string(), options);
+  ASSERT_EQ(baked.glyphs.size(), 2u);
+  // The line: 'B' reaches 9 + 2 above the baseline, 'A' 3 + 2 below it: 16 rows. 'A' spans 4 left of
+  // the pen to 8 past it (12 columns); 'B' from the pen to its bar's right column plus the rim (11).
+  const fontbaker::FontGlyphRecord& a = baked.glyphs[0];
+  const fontbaker::FontGlyphRecord& b = baked.glyphs[1];
+  EXPECT_FLOAT_EQ(a.width, 12.0f / 16.0f);
+  EXPECT_FLOAT_EQ(b.width, 11.0f / 16.0f);
+  const PixelRect cell = CellOf(baked, a);
+  ASSERT_EQ(cell.bottom - cell.top, 16);
+  ASSERT_EQ(cell.right - cell.left, 12);
+  // The block sits in columns 2 to 9 and rows 6 to 13 of the cell (its top 11 - 5 rows down).
+  const long blockLeft = cell.left + 2;
+  const long blockTop = cell.top + 6;
+  const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+  EXPECT_EQ(PixelAt(baked, blockLeft, blockTop), white);
+  EXPECT_EQ(PixelAt(baked, blockLeft + 7, blockTop + 7), white);
+  EXPECT_EQ(PixelAt(baked, blockLeft - 1, blockTop + 3), rim) << "the rim next to the ink";
+  EXPECT_EQ(PixelAt(baked, blockLeft + 3, blockTop + 8), rim);
+  const std::array<std::uint8_t, 4> edge = PixelAt(baked, blockLeft - 2, blockTop + 3);
+  EXPECT_NEAR(edge[3], 128, 1) << "the rim's smoothed edge";
+  EXPECT_EQ(edge[0], rim[0]);
+  EXPECT_EQ(PixelAt(baked, blockLeft - 2, blockTop - 2)[3], 0) << "the rim's corners are round";
+  // The empty pixels carry the rim's colour (filtering blends the edges towards it), and every pixel
+  // with coverage lies in a cell.
+  EXPECT_EQ(PixelAt(baked, cell.left, cell.top)[0], rim[0]);
+  std::uint32_t outside = 0;
+  const PixelRect cellB = CellOf(baked, b);
+  for (long y = 0; y < static_cast<long>(baked.height); ++y) {
+    for (long x = 0; x < static_cast<long>(baked.width); ++x) {
+      const bool inA = x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
+      const bool inB = x >= cellB.left && x < cellB.right && y >= cellB.top && y < cellB.bottom;
+      outside += !inA && !inB && PixelAt(baked, x, y)[3] != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(outside, 0u);
+
+  options.outline = 17;
+  EXPECT_THROW(fontbaker::BakeFont(temp.Host("overhang.bdf").string(), options), std::runtime_error);
 }
 
 TEST(FontBakerInk, CodeRangesFromTheCommandLine) {

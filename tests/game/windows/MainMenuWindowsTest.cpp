@@ -39,8 +39,12 @@ class MainMenuWindowsTest : public MenuWindowFixture {
       pages += std::string("<window name=\"") + page + "\" size=\"300 200\">" + Text("text", "'words'") +
                "</window>";
     }
-    WriteWindow("credits.xml", Window("window_credits", ButtonXml("button_0") + pages +
-                                                            ButtonXml("previous") + ButtonXml("next")));
+    // Every page but the last has a title of its own, outside the panel.
+    const std::string titles = Text("page_title_0", "'first'") + Text("page_title_1", "'second'");
+    WriteWindow("credits.xml", Window("window_credits",
+                                      ButtonXml("button_0") + pages + ButtonXml("previous") +
+                                          ButtonXml("next") + Text("page_number", "'%PAGE% of %PAGES%'"),
+                                      titles));
     Start();
   }
 
@@ -268,10 +272,24 @@ TEST_F(MainMenuWindowsTest, HelpShowsOnePageAtATimeFromTheFirstAtEveryShow) {
     return shown;
   };
   const auto buttonShown = [&](const char* name) { return help->GetControl(panel + name)->IsVisible(); };
+  const GUITools::GUITextControl* number = help->GetTextControl(panel + "page_number");
+  const auto numberShown = [&] { return number->lines.empty() ? std::wstring() : number->lines.front(); };
+  // Which page's title is on screen: -1 for none (the last page has none), -2 for several.
+  const auto titleShown = [&] {
+    int shown = -1;
+    for (int index = 0; index < 2; ++index) {
+      if (help->GetControl(help->GetName() + "/page_title_" + std::to_string(index))->IsVisible()) {
+        shown = shown == -1 ? index : -2;
+      }
+    }
+    return shown;
+  };
 
   help->Show(6);
   Frame();
   EXPECT_EQ(shownPage(), 0);
+  EXPECT_EQ(numberShown(), L"1 of 3");
+  EXPECT_EQ(titleShown(), 0);
   EXPECT_FALSE(buttonShown("previous")) << "nothing before the first page";
   EXPECT_TRUE(buttonShown("next"));
 
@@ -292,6 +310,8 @@ TEST_F(MainMenuWindowsTest, HelpShowsOnePageAtATimeFromTheFirstAtEveryShow) {
     Frame();
     EXPECT_EQ(shownPage(), step.page);
     EXPECT_EQ(help->GetPage(), static_cast<std::size_t>(step.page));
+    EXPECT_EQ(numberShown(), std::to_wstring(step.page + 1) + L" of 3");
+    EXPECT_EQ(titleShown(), step.page < 2 ? step.page : -1);
     EXPECT_EQ(buttonShown("previous"), step.previous);
     EXPECT_EQ(buttonShown("next"), step.next);
     EXPECT_EQ(help->result, 0u) << "turning a page answers nothing";
@@ -312,6 +332,8 @@ TEST_F(MainMenuWindowsTest, HelpShowsOnePageAtATimeFromTheFirstAtEveryShow) {
   help->Show(6);
   Frame();
   EXPECT_EQ(shownPage(), 0);
+  EXPECT_EQ(numberShown(), L"1 of 3");
+  EXPECT_EQ(titleShown(), 0);
   EXPECT_FALSE(buttonShown("previous"));
   EXPECT_TRUE(buttonShown("next"));
 }

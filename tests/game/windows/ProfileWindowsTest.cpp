@@ -283,7 +283,7 @@ TEST_F(ProfileWindowsTest, DeletingTheLastPlayerLeadsToANewOneOrTheExit) {
   remove->ShowWithName(10, L"Anna");
   Settle(remove);
   EXPECT_EQ(remove->GetTextControl("window_delete_profile/window/text")->lines,
-            std::vector<std::wstring>{L"Delete \"Anna\"?"});
+            std::vector<std::wstring>{L"Delete \u201CAnna\u201D?"});
   Click(ButtonOf(remove, "/window/button_0"));
   Frame();
   EXPECT_EQ(remove->result, 5u);
