@@ -1,8 +1,10 @@
 #pragma once
 // The SDL/OpenGL display driver's class, shared by its files only: SdlDisplay.cpp (the context, the
-// off-screen target, clearing, drawing and presenting), SdlDisplay_States.cpp (render states,
-// transforms, lighting and the texture stages' combiners) and SdlDisplay_Textures.cpp (texture upload
-// and sampler parameters).
+// off-screen target, read-back and covering the desktop), SdlDisplay_Drawing.cpp (clearing and
+// drawing), SdlDisplay_Present.cpp (presenting, and a plain surface shown as it is),
+// SdlDisplay_Frames.cpp (frames kept and drawn again where they changed), SdlDisplay_States.cpp (render
+// states, transforms, lighting and the texture stages' combiners) and SdlDisplay_Textures.cpp (texture
+// upload and sampler parameters).
 //
 // Fixed-function OpenGL under the Direct3D 7 conventions: row-vector matrices, depth 0..1, the screen's
 // y running down, packed BGRA vertex colours, Direct3D's texture-stage model and its defaults.
