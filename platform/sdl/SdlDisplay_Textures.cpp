@@ -354,6 +354,9 @@ bool SdlDisplay::DrawsTexelForPixel(const DeviceState& state, const DrawCall& ca
                                     const std::uint8_t* coordinates, const Surface& texture) const {
   // Beyond a few hundred triangles the look is not worth its cost: such draws keep their filters.
   constexpr DWORD kMostTriangles = 256;
+  // How far off the pixel grid, in texels, a draw still counts as on it: the rounding of its corners'
+  // transforms, far below what filtering would show.
+  constexpr float kOffGrid = 1.0f / 64.0f;
   const DWORD triangles = TriangleCount(call);
   if (call.vertices == nullptr || triangles == 0 || triangles > kMostTriangles) {
     return false;
@@ -422,6 +425,16 @@ bool SdlDisplay::DrawsTexelForPixel(const DeviceState& state, const DrawCall& ca
     const bool straight = one(sx) && zero(sy) && zero(tx) && one(ty);
     const bool turned = zero(sx) && one(sy) && one(tx) && zero(ty);
     if (!straight && !turned) {
+      return false;
+    }
+    // And on the grid: every pixel's centre on a texel's centre. A draw between pixels (one moving
+    // slowly) keeps its filters, which give it the fraction of a pixel nearest sampling would drop.
+    auto aligned = [&a](float at, float across, float down) {
+      // The coordinate at the centre of the target's first pixel, with the steps exactly whole.
+      const float centre = at + std::round(across) * (0.5f - a.x) + std::round(down) * (0.5f - a.y) - 0.5f;
+      return std::fabs(centre - std::round(centre)) <= kOffGrid;
+    };
+    if (!aligned(a.s, sx, sy) || !aligned(a.t, tx, ty)) {
       return false;
     }
     any = true;

@@ -588,10 +588,11 @@ TEST_F(FrameReplayTest, OpaqueDrawsReachOpenGLWithoutBlending) {
   opaque->Release();
 }
 
-// A texture whose texels land one to one on the target's pixels is point sampled, whatever filters its
-// stage asks for: each pixel takes the texel it lies on (as filtering would, up to a fraction of a pixel's
-// shift) without the filter's cost. Any scale other than one, from the quad or the texture transform,
-// keeps the stage's filters, and the same texture drawn larger afterwards is filtered again.
+// A texture whose texels land one to one on the target's pixels, each pixel's centre on a texel's, is
+// point sampled whatever filters its stage asks for: each pixel takes the texel it lies on, as filtering
+// would, without the filter's cost. Any scale other than one, from the quad or the texture transform,
+// and any offset between pixels keep the stage's filters (a quad moving slowly moves by fractions of a
+// pixel), and the same texture drawn larger afterwards is filtered again.
 TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
   IDirectDrawSurface7* texture = Texture(16, 16, [](DWORD x, DWORD y) { return 0xFF000000u | (x * 16 + y); });
   struct Case {
@@ -599,14 +600,20 @@ TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
     float left, top, width, height;  // in the target's pixels, from its top-left corner
     float textureScale;              // of the coordinates by the texture transform; 0: none
     GLint filter;
+    std::uint32_t probe;  // the pixel at (40, 30), blue: x * 16 + y of texel (x, y); 0: not looked at
   } cases[] = {
-      {"16 x 16 texels on 16 x 16 pixels", 32, 24, 16, 16, 0.0f, GL_NEAREST},
-      {"the same a third of a pixel off the grid", 32.33f, 24.5f, 16, 16, 0.0f, GL_NEAREST},
-      {"mirrored left to right", 48, 24, -16, 16, 0.0f, GL_NEAREST},
-      {"twice the size", 32, 24, 32, 32, 0.0f, GL_LINEAR},
-      {"one pixel wider", 32, 24, 17, 16, 0.0f, GL_LINEAR},
-      {"the texture transform halves the texels' steps", 32, 24, 16, 16, 0.5f, GL_LINEAR},
-      {"the texture transform doubles the steps on a double size", 32, 24, 32, 32, 2.0f, GL_NEAREST},
+      {"16 x 16 texels on 16 x 16 pixels", 32, 24, 16, 16, 0.0f, GL_NEAREST, 8 * 16 + 6},
+      {"the same a whole pixel further", 33, 25, 16, 16, 0.0f, GL_NEAREST, 7 * 16 + 5},
+      {"half a pixel to the right: between texels 7 and 8", 32.5f, 24, 16, 16, 0.0f, GL_LINEAR,
+       (7 * 16 + 6 + 8 * 16 + 6) / 2},
+      {"half a pixel down", 32, 24.5f, 16, 16, 0.0f, GL_LINEAR, 0},
+      {"a third of a pixel off the grid both ways", 32.33f, 24.33f, 16, 16, 0.0f, GL_LINEAR, 0},
+      {"mirrored left to right", 48, 24, -16, 16, 0.0f, GL_NEAREST, 0},
+      {"mirrored half a pixel off", 48.5f, 24, -16, 16, 0.0f, GL_LINEAR, 0},
+      {"twice the size", 32, 24, 32, 32, 0.0f, GL_LINEAR, 0},
+      {"one pixel wider", 32, 24, 17, 16, 0.0f, GL_LINEAR, 0},
+      {"the texture transform halves the texels' steps", 32, 24, 16, 16, 0.5f, GL_LINEAR, 0},
+      {"the texture transform doubles the steps on a double size", 32, 24, 32, 32, 2.0f, GL_NEAREST, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -637,11 +644,21 @@ TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
     const float y0 = 1.0f - (c.top + c.height) / (kHeight / 2.0f);
     DrawIndexed(Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_TEX1, false);
     ASSERT_EQ(device_->EndScene(), D3D_OK);
+    const std::vector<std::uint8_t> drawn = ReadPixels();
     Present();
     ASSERT_EQ(recording.DrawCount(), 1u);
     const RecordedUnit& unit = std::get<RecordedDraw>(recording.steps.back()).units[0];
     EXPECT_EQ(unit.minFilter, c.filter);
     EXPECT_EQ(unit.magFilter, c.filter);
+    if (c.probe != 0) {
+      EXPECT_NEAR(static_cast<int>(At(drawn, 40, 30) & 0xFF), static_cast<int>(c.probe), 1);
+    }
+    {
+      FrameReplay replay(recording);
+      replay.Draw();
+      EXPECT_EQ(Differences(drawn, ReadPixels(), 0), 0) << "the replay samples as the device did";
+      replay.Present();
+    }
   }
   Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   texture->Release();
