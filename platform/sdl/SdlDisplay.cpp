@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/SdlDisplay_Local.h"
@@ -88,6 +89,7 @@ HRESULT SdlDisplay::SetWindow(HWND window, bool fullScreen) {
     keptBuffer_ = 0;
     keptBufferBytes_ = 0;
     textureParameters_.clear();
+    uploadedLevels_.clear();
   }
   coveredDesktop_ = false;  // the old window's
   window_ = sdlWindow;
@@ -97,6 +99,7 @@ HRESULT SdlDisplay::SetWindow(HWND window, bool fullScreen) {
     return DDERR_NODIRECTDRAWHW;
   }
   SDL_GL_MakeCurrent(window_, context_);
+  contextThread_ = std::this_thread::get_id();
   // A frame drawn again in many small rectangles has the software rasterizer take and free several
   // megabytes; with the C library's default the freed top of the heap goes back to the system every
   // frame and is faulted in again the next (most of such a frame's cost). Up to 32 MB stay; the display
@@ -331,6 +334,9 @@ void SdlDisplay::DeleteReleasedTextures() {
   for (GLuint name : names) {
     textureParameters_.erase(name);
   }
+  std::erase_if(uploadedLevels_, [&names](const auto& uploaded) {
+    return std::find(names.begin(), names.end(), uploaded.second.name) != names.end();
+  });
   for (GLuint& bound : boundTextures_) {
     if (std::find(names.begin(), names.end(), bound) != names.end()) {
       bound = 0;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -130,6 +131,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   // before anything has been drawn.
   HRESULT Present(Surface& backBuffer, const RECT*, bool vsync) override;
   void ReadBack(Surface& renderTarget) override;
+  // From the OpenGL texture holding the level; DDERR_SURFACEBUSY on any thread but the one drawing.
+  HRESULT ReadBackTexels(Surface& texture) override;
   void ReleaseSurface(Surface& surface) override;
 
  private:
@@ -394,6 +397,14 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   std::uint64_t boundVersions_[ddraw::kTextureStages] = {};
   bool unitEnabled_[ddraw::kTextureStages] = {};
   std::unordered_map<GLuint, TextureParameters> textureParameters_;
+  // Where each uploaded level lives in OpenGL, by Surface::Identity: the texture and its level.
+  struct UploadedLevel {
+    GLuint name = 0;
+    GLint level = 0;
+  };
+  std::unordered_map<std::uint64_t, UploadedLevel> uploadedLevels_;
+  // The thread the context was made on, the only one that calls OpenGL.
+  std::thread::id contextThread_;
   // Heap memory of uploaded textures given back since the heap was last compacted (large textures give
   // theirs straight back to the system and are not counted).
   std::size_t discardedBytes_ = 0;
