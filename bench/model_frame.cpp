@@ -77,6 +77,9 @@ class TimedDisplay final : public platform::ddraw::DisplayDriver {
     return inner_->Present(backBuffer, destination, vsync);
   }
   void ReadBack(platform::ddraw::Surface& renderTarget) override { inner_->ReadBack(renderTarget); }
+  HRESULT ReadBackTexels(platform::ddraw::Surface& texture) override {
+    return inner_->ReadBackTexels(texture);
+  }
   void ReleaseSurface(platform::ddraw::Surface& surface) override { inner_->ReleaseSurface(surface); }
   void RecordCall(const char* name, DWORD a, DWORD b, DWORD c) override {
     const auto start = Clock::now();

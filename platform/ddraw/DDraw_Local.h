@@ -102,8 +102,9 @@ class Surface final : public IDirectDrawSurface7 {
   // straight from the system, which has it back as soon as they discard it.
   std::size_t HeapBytes() const;
   // Frees the pixels in system memory once a driver holds its own copy (a texture uploaded to the
-  // device); false when the surface is locked and keeps them. A later use makes them again, zeroed:
-  // the driver's copy stays what is drawn until the surface changes.
+  // device); false when the surface is locked and keeps them. The driver's copy stays what is drawn
+  // until the surface changes, and a Lock or a Blt has the driver put the pixels back first
+  // (DisplayDriver::ReadBackTexels).
   bool DiscardMemory();
   bool Lost() const { return lost_.load(); }
   void SetLost(bool lost) { lost_.store(lost); }
@@ -129,6 +130,11 @@ class Surface final : public IDirectDrawSurface7 {
  private:
   ~Surface();
   HRESULT PresentFrom(Surface& source, const RECT* destination, DisplayStep step, bool vsync);
+  // The memory was given back while a driver holds the pixels, and none has been made since.
+  bool MemoryWithDriver() const;
+  // Has the driver put back the pixels it holds when the memory was given back; DD_OK when there was
+  // nothing to put back.
+  HRESULT BringBackMemory();
 
   std::shared_ptr<DirectDrawCore> core_;
   std::atomic<ULONG> references_{1};
@@ -150,6 +156,8 @@ class Surface final : public IDirectDrawSurface7 {
   std::size_t memoryBytes_ = 0;
   mutable std::mutex memoryMutex_;
   mutable std::unique_ptr<std::uint8_t, FreeMemory> memory_;
+  // The memory was given back while the driver held the pixels: new memory has to come from it.
+  mutable bool memoryWithDriver_ = false;
   std::atomic<bool> lost_{false};
   std::atomic<bool> locked_{false};
   std::atomic<std::uint64_t> version_{0};

@@ -108,6 +108,11 @@ class DisplayDriver {
   virtual HRESULT Present(Surface& backBuffer, const RECT* destination, bool vsync) = 0;
   // Copies the pixels the device drew into the render target's memory (before a Lock).
   virtual void ReadBack(Surface& renderTarget) {}
+  // Puts back into a texture level's memory the texels the driver holds for it, once the level gave its
+  // memory back after an upload (Surface::DiscardMemory): before a Lock hands the pixels out and before a
+  // Blt reads or writes them. DD_OK also when the driver holds none (the memory is then made again,
+  // zeroed); an error when they cannot be reached now, which the Lock or Blt answers.
+  virtual HRESULT ReadBackTexels(Surface& texture) { return DD_OK; }
   // A surface is going away; the driver drops what it keeps for it (an OpenGL texture).
   virtual void ReleaseSurface(Surface& surface) {}
 

@@ -88,6 +88,7 @@ std::uint8_t* Surface::Memory() const {
     if (memory_ == nullptr) {
       throw std::bad_alloc();
     }
+    memoryWithDriver_ = false;  // whoever asked fills it
   }
   return memory_.get();
 }
@@ -107,8 +108,23 @@ bool Surface::DiscardMemory() {
     return false;
   }
   std::lock_guard lock(memoryMutex_);
-  memory_.reset();
+  if (memory_ != nullptr) {
+    memory_.reset();
+    memoryWithDriver_ = true;
+  }
   return true;
+}
+
+bool Surface::MemoryWithDriver() const {
+  std::lock_guard lock(memoryMutex_);
+  return memoryWithDriver_ && memory_ == nullptr;
+}
+
+HRESULT Surface::BringBackMemory() {
+  if (!MemoryWithDriver()) {
+    return DD_OK;
+  }
+  return core_->driver->ReadBackTexels(*this);
 }
 
 Surface::~Surface() {
@@ -181,6 +197,11 @@ HRESULT Surface::Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 desc, DWORD dwFlags, H
   }
   if ((caps_.dwCaps & DDSCAPS_3DDEVICE) != 0) {
     core_->driver->ReadBack(*this);
+  }
+  // A partial update keeps the rest of what the surface holds, and a reader gets it.
+  if (const HRESULT back = BringBackMemory(); back != DD_OK) {
+    locked_.store(false);
+    return back;
   }
   GetSurfaceDesc(desc);
   std::uint8_t* base = Memory();
@@ -386,6 +407,9 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
     if (fx == nullptr) {
       return DDERR_INVALIDPARAMS;
     }
+    if (const HRESULT back = BringBackMemory(); back != DD_OK) {
+      return back;  // what lies outside the rectangle is kept
+    }
     for (LONG y = dest.top; y < dest.bottom; ++y) {
       std::uint8_t* row = Memory() + static_cast<std::size_t>(y) * pitch_;
       for (LONG x = dest.left; x < dest.right; ++x) {
@@ -414,6 +438,16 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
   if ((source->caps_.dwCaps & DDSCAPS_3DDEVICE) != 0) {
     core_->driver->ReadBack(*source);
   }
+  // Both from the driver when they gave their memory back: the source's pixels are copied, and the
+  // target keeps what lies outside the rectangle. A source brought back only to be read gives its
+  // memory back again once copied: the driver's copy still holds the same pixels.
+  const bool sourceWithDriver = source != this && source->MemoryWithDriver();
+  if (const HRESULT back = source->BringBackMemory(); back != DD_OK) {
+    return back;
+  }
+  if (const HRESULT back = BringBackMemory(); back != DD_OK) {
+    return back;
+  }
   std::uint8_t* target = Memory();
   const std::uint8_t* from = source->Memory();
   const LONG dw = dest.right - dest.left;
@@ -435,6 +469,9 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
       std::memcpy(d + static_cast<std::size_t>(x) * bytesPerPixel_,
                   s + static_cast<std::size_t>(sx) * bytesPerPixel_, bytesPerPixel_);
     }
+  }
+  if (sourceWithDriver) {
+    source->DiscardMemory();
   }
   Touch();
   return DD_OK;

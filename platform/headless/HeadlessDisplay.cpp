@@ -153,6 +153,36 @@ HRESULT HeadlessDisplay::CheckLock(const ddraw::Surface&) {
   return DD_OK;
 }
 
+bool HeadlessDisplay::KeepTexels(ddraw::Surface& texture) {
+  const std::uint8_t* memory = texture.Memory();
+  std::vector<std::uint8_t> texels(memory,
+                                   memory + static_cast<std::size_t>(texture.Pitch()) * texture.Height());
+  if (!texture.DiscardMemory()) {
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  keptTexels_[texture.Identity()] = {texture.Version(), std::move(texels)};
+  return true;
+}
+
+HRESULT HeadlessDisplay::ReadBackTexels(ddraw::Surface& texture) {
+  std::lock_guard lock(mutex_);
+  if (plan_.unreachableTexels > 0) {
+    --plan_.unreachableTexels;
+    return DDERR_SURFACEBUSY;
+  }
+  const auto kept = keptTexels_.find(texture.Identity());
+  if (kept != keptTexels_.end() && kept->second.version == texture.Version()) {
+    std::copy(kept->second.bytes.begin(), kept->second.bytes.end(), texture.Memory());
+  }
+  return DD_OK;
+}
+
+void HeadlessDisplay::ReleaseSurface(ddraw::Surface& surface) {
+  std::lock_guard lock(mutex_);
+  keptTexels_.erase(surface.Identity());
+}
+
 HRESULT HeadlessDisplay::SetWindow(HWND window, bool fullScreen) {
   std::lock_guard lock(mutex_);
   window_ = window;

@@ -7,7 +7,7 @@
 // Faults come from its plan, which a test fills in before (or between) the calls it drives: fail a
 // set-up step (optionally only the Nth time), refuse a device by its id, lose every surface at a
 // Flip/Blt/BeginScene/EndScene, answer TestCooperativeLevel from a queue, report
-// DDERR_WASSTILLDRAWING from Lock, offer other depth formats.
+// DDERR_WASSTILLDRAWING from Lock, keep a texture's texels out of reach, offer other depth formats.
 //
 // Threads: the plan and the records are locked; tests read them on the main thread.
 
@@ -42,6 +42,8 @@ struct DisplayFaultPlan {
   std::deque<HRESULT> cooperativeLevelAnswers;
   // Lock answers DDERR_WASSTILLDRAWING this many times before it succeeds.
   int stillDrawingLocks = 0;
+  // ReadBackTexels answers DDERR_SURFACEBUSY this many times (texels the driver cannot reach now).
+  int unreachableTexels = 0;
   std::optional<std::vector<DDPIXELFORMAT>> depthFormats;
   DisplayMode desktop{1024, 768, 32, 60};
   std::vector<DisplayMode> reportedModes;
@@ -101,6 +103,10 @@ class HeadlessDisplay final : public ddraw::DisplayDriver {
   // The display mode set by SetDisplayMode (zero when none).
   DisplayMode CurrentMode() const;
   bool DeviceOpen() const;
+  // Copies a texture level's pixels and lets it give its memory back, as a driver does once it has
+  // uploaded them; ReadBackTexels puts them back while the surface has not changed since (Version).
+  // False when the surface is locked.
+  bool KeepTexels(ddraw::Surface& texture);
 
   // DisplayDriver.
   DisplayMode GetDesktopMode() override;
@@ -118,6 +124,8 @@ class HeadlessDisplay final : public ddraw::DisplayDriver {
                 DWORD stencil) override;
   HRESULT Draw(ddraw::DeviceState& state, const ddraw::DrawCall& call) override;
   HRESULT Present(ddraw::Surface& backBuffer, const RECT* destination, bool vsync) override;
+  HRESULT ReadBackTexels(ddraw::Surface& texture) override;
+  void ReleaseSurface(ddraw::Surface& surface) override;
   void RecordCall(const char* name, DWORD a, DWORD b, DWORD c) override;
 
  private:
@@ -134,6 +142,13 @@ class HeadlessDisplay final : public ddraw::DisplayDriver {
   bool fullScreen_ = false;
   DisplayMode mode_{};
   int openDevices_ = 0;
+  // The texels kept for surfaces that gave their memory back, by Surface::Identity, with the version
+  // they are of.
+  struct KeptTexels {
+    std::uint64_t version = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::map<std::uint64_t, KeptTexels> keptTexels_;
 };
 
 // Installs a fresh headless driver for the DirectDraw objects created from now on and returns it.

@@ -1,8 +1,10 @@
 #pragma once
 // The SDL/OpenGL display driver's class, shared by its files only: SdlDisplay.cpp (the context, the
-// off-screen target, clearing, drawing and presenting), SdlDisplay_States.cpp (render states,
-// transforms, lighting and the texture stages' combiners) and SdlDisplay_Textures.cpp (texture upload
-// and sampler parameters).
+// off-screen target, read-back and covering the desktop), SdlDisplay_Drawing.cpp (clearing and
+// drawing), SdlDisplay_Present.cpp (presenting, and a plain surface shown as it is),
+// SdlDisplay_Frames.cpp (frames kept and drawn again where they changed), SdlDisplay_States.cpp (render
+// states, transforms, lighting and the texture stages' combiners) and SdlDisplay_Textures.cpp (texture
+// upload and sampler parameters).
 //
 // Fixed-function OpenGL under the Direct3D 7 conventions: row-vector matrices, depth 0..1, the screen's
 // y running down, packed BGRA vertex colours, Direct3D's texture-stage model and its defaults.
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +131,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   // before anything has been drawn.
   HRESULT Present(Surface& backBuffer, const RECT*, bool vsync) override;
   void ReadBack(Surface& renderTarget) override;
+  // From the OpenGL texture holding the level; DDERR_SURFACEBUSY on any thread but the one drawing.
+  HRESULT ReadBackTexels(Surface& texture) override;
   void ReleaseSurface(Surface& surface) override;
 
  private:
@@ -323,8 +328,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   // a texture drawn texel for pixel is point sampled whatever filters the stage asks for.
   void ApplySampler(int unit, Surface& texture, const DWORD* ss, bool texelForPixel);
   // Whether every triangle of the draw maps the unit's texels one to one onto the target's pixels, its
-  // axes along the pixels' (flips and quarter turns allowed): point sampling then gives each pixel the
-  // texel it lies on, as filtering would up to a fraction of a pixel's shift, at less cost.
+  // axes along the pixels' (flips and quarter turns allowed) and each pixel's centre on a texel's
+  // centre: point sampling then gives each pixel the very texel filtering would, at less cost.
   bool DrawsTexelForPixel(const DeviceState& state, const DrawCall& call, int unit,
                           const std::uint8_t* coordinates, const Surface& texture) const;
   // Changes whenever a level of the texture's mip-map chain changes.
@@ -392,6 +397,14 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   std::uint64_t boundVersions_[ddraw::kTextureStages] = {};
   bool unitEnabled_[ddraw::kTextureStages] = {};
   std::unordered_map<GLuint, TextureParameters> textureParameters_;
+  // Where each uploaded level lives in OpenGL, by Surface::Identity: the texture and its level.
+  struct UploadedLevel {
+    GLuint name = 0;
+    GLint level = 0;
+  };
+  std::unordered_map<std::uint64_t, UploadedLevel> uploadedLevels_;
+  // The thread the context was made on, the only one that calls OpenGL.
+  std::thread::id contextThread_;
   // Heap memory of uploaded textures given back since the heap was last compacted (large textures give
   // theirs straight back to the system and are not counted).
   std::size_t discardedBytes_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/sdl/SdlDisplay_Local.h"
 
@@ -278,6 +280,7 @@ void SdlDisplay::Upload(Surface& texture) {
                    GL_UNSIGNED_BYTE, texels.rows);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
+    uploadedLevels_[s.Identity()] = {name, static_cast<GLint>(level)};
     const std::size_t heapBytes = texels.fromSurface ? s.HeapBytes() : 0;
     if (texels.fromSurface && s.DiscardMemory()) {
       discardedBytes_ += heapBytes;
@@ -292,6 +295,42 @@ void SdlDisplay::Upload(Surface& texture) {
   }
   parameters.kinds = kinds;
   texture.driverVersion = version;
+}
+
+HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
+  if (std::this_thread::get_id() != contextThread_) {
+    return DDERR_SURFACEBUSY;  // OpenGL is not called from here
+  }
+  const auto uploaded = uploadedLevels_.find(texture.Identity());
+  if (uploaded == uploadedLevels_.end() || !Current()) {
+    return DD_OK;  // nothing kept: the memory is made again
+  }
+  const auto [name, level] = uploaded->second;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, name);
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+  if (static_cast<DWORD>(width) == texture.Width() && static_cast<DWORD>(height) == texture.Height()) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ReadTexels(level, rgba.data());
+    const DDPIXELFORMAT& format = texture.Format();
+    const DWORD bytes = texture.BytesPerPixel();
+    std::uint8_t* memory = texture.Memory();
+    const std::uint8_t* texel = rgba.data();
+    for (DWORD y = 0; y < texture.Height(); ++y) {
+      std::uint8_t* row = memory + static_cast<std::size_t>(y) * texture.Pitch();
+      for (DWORD x = 0; x < texture.Width(); ++x, texel += 4) {
+        const DWORD value = ddraw::PackRGBA(format, texel[0], texel[1], texel[2], texel[3]);
+        std::memcpy(row + static_cast<std::size_t>(x) * bytes, &value, bytes);
+      }
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  return DD_OK;
 }
 
 void SdlDisplay::ApplySampler(int unit, Surface& texture, const DWORD* ss, bool texelForPixel) {
@@ -354,6 +393,9 @@ bool SdlDisplay::DrawsTexelForPixel(const DeviceState& state, const DrawCall& ca
                                     const std::uint8_t* coordinates, const Surface& texture) const {
   // Beyond a few hundred triangles the look is not worth its cost: such draws keep their filters.
   constexpr DWORD kMostTriangles = 256;
+  // How far off the pixel grid, in texels, a draw still counts as on it: the rounding of its corners'
+  // transforms, far below what filtering would show.
+  constexpr float kOffGrid = 1.0f / 64.0f;
   const DWORD triangles = TriangleCount(call);
   if (call.vertices == nullptr || triangles == 0 || triangles > kMostTriangles) {
     return false;
@@ -422,6 +464,16 @@ bool SdlDisplay::DrawsTexelForPixel(const DeviceState& state, const DrawCall& ca
     const bool straight = one(sx) && zero(sy) && zero(tx) && one(ty);
     const bool turned = zero(sx) && one(sy) && one(tx) && zero(ty);
     if (!straight && !turned) {
+      return false;
+    }
+    // And on the grid: every pixel's centre on a texel's centre. A draw between pixels (one moving
+    // slowly) keeps its filters, which give it the fraction of a pixel nearest sampling would drop.
+    auto aligned = [&a](float at, float across, float down) {
+      // The coordinate at the centre of the target's first pixel, with the steps exactly whole.
+      const float centre = at + std::round(across) * (0.5f - a.x) + std::round(down) * (0.5f - a.y) - 0.5f;
+      return std::fabs(centre - std::round(centre)) <= kOffGrid;
+    };
+    if (!aligned(a.s, sx, sy) || !aligned(a.t, tx, ty)) {
       return false;
     }
     any = true;

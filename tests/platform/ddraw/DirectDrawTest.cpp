@@ -221,14 +221,28 @@ TEST_F(DirectDrawTest, MipChainsAndLockedMemory) {
 }
 
 // A surface's system memory is made at its first use, and a driver holding its own copy of the pixels
-// may give it back: a later use gets new memory, and a restored surface without memory keeps the
-// driver's copy (it is not marked changed). Small surfaces and large ones (whose memory comes straight
-// from the system) behave alike: every byte of new memory reads as zero.
+// may give it back: a restored surface without memory keeps the driver's copy (it is not marked
+// changed), and a later Lock or Blt has the driver put the pixels back first, so that a partial update
+// keeps the rest and a copy from the surface copies its pixels. Small surfaces and large ones (whose
+// memory comes straight from the system) behave alike; new memory reads as zero.
 TEST_F(DirectDrawTest, SurfaceMemoryIsMadeOnUseAndMayBeGivenBack) {
-  auto allZero = [](const DDSURFACEDESC2& locked, DWORD height) {
+  constexpr std::uint8_t kFill = 0x5A;
+  constexpr std::uint32_t kWritten = 0xFF102030u;
+  // Whether every pixel holds `value`, but the one at (x, y) (when given) `other`.
+  auto holds = [](const DDSURFACEDESC2& locked, std::uint8_t value, LONG x = -1, LONG y = -1,
+                  std::uint32_t other = 0) {
     const auto* bytes = static_cast<const std::uint8_t*>(locked.lpSurface);
-    const std::size_t size = static_cast<std::size_t>(locked.lPitch) * height;
-    return std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; });
+    for (DWORD row = 0; row < locked.dwHeight; ++row) {
+      for (DWORD column = 0; column < locked.dwWidth; ++column) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, bytes + static_cast<std::size_t>(row) * locked.lPitch + 4 * column, 4);
+        const bool special = static_cast<LONG>(column) == x && static_cast<LONG>(row) == y;
+        if (pixel != (special ? other : value * 0x01010101u)) {
+          return false;
+        }
+      }
+    }
+    return true;
   };
   IDirectDraw7* dd = Create();
   for (const auto& [width, height] : {std::pair<DWORD, DWORD>{4, 4}, {1024, 1024}, {1000, 700}}) {
@@ -242,14 +256,15 @@ TEST_F(DirectDrawTest, SurfaceMemoryIsMadeOnUseAndMayBeGivenBack) {
     locked.dwSize = sizeof(locked);
     ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
     EXPECT_TRUE(surface->HoldsMemory());
-    EXPECT_TRUE(allZero(locked, height)) << "new memory reads as zero";
+    EXPECT_TRUE(holds(locked, 0)) << "new memory reads as zero";
     const std::size_t bytes = static_cast<std::size_t>(locked.lPitch) * height;
     EXPECT_EQ(surface->HeapBytes(), bytes < (std::size_t{2} << 20) ? bytes : 0)
         << "only small surfaces hold heap memory, which a compaction has to give back";
-    std::memset(locked.lpSurface, 0x5A, static_cast<std::size_t>(locked.lPitch) * height);
+    std::memset(locked.lpSurface, kFill, bytes);
     EXPECT_FALSE(surface->DiscardMemory()) << "a locked surface keeps its memory";
+    EXPECT_FALSE(display_->KeepTexels(*surface));
     EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
-    EXPECT_TRUE(surface->DiscardMemory());
+    EXPECT_TRUE(display_->KeepTexels(*surface)) << "uploaded: the memory goes back";
     EXPECT_FALSE(surface->HoldsMemory());
     EXPECT_EQ(surface->HeapBytes(), 0u);
 
@@ -261,10 +276,46 @@ TEST_F(DirectDrawTest, SurfaceMemoryIsMadeOnUseAndMayBeGivenBack) {
     EXPECT_EQ(dd->RestoreAllSurfaces(), DD_OK);
     EXPECT_EQ(surface->Version(), version);
 
-    ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
-    EXPECT_TRUE(allZero(locked, height)) << "memory made again";
-    EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
+    // One pixel written through a rectangle: the rest of the level is what the driver held.
+    RECT one{1, 2, 2, 3};
+    ASSERT_EQ(texture->Lock(&one, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memcpy(locked.lpSurface, &kWritten, 4);
+    EXPECT_EQ(texture->Unlock(&one), DD_OK);
     EXPECT_NE(surface->Version(), version);
+    ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_TRUE(holds(locked, kFill, 1, 2, kWritten)) << "the driver's pixels, and the one written";
+    EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
+
+    // A copy from the surface, its memory given back again, copies its pixels; the surface then gives
+    // the memory back once more.
+    ASSERT_TRUE(display_->KeepTexels(*surface));
+    DDSURFACEDESC2 plainDesc = Describe(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, width, height);
+    plainDesc.dwFlags |= DDSD_PIXELFORMAT;
+    plainDesc.ddpfPixelFormat = platform::ddraw::FormatARGB8888();
+    IDirectDrawSurface7* plain = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&plainDesc, &plain, nullptr), DD_OK);
+    EXPECT_EQ(plain->Blt(nullptr, texture, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_FALSE(surface->HoldsMemory()) << "read for the copy only";
+    ASSERT_EQ(plain->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_TRUE(holds(locked, kFill, 1, 2, kWritten)) << "the copy";
+    EXPECT_EQ(plain->Unlock(nullptr), DD_OK);
+    plain->Release();
+
+    // Pixels the driver cannot reach now: the Lock fails and leaves the surface unlocked; the next one
+    // gets them.
+    display_->Plan().unreachableTexels = 1;
+    EXPECT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_FALSE(surface->HoldsMemory());
+    ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_TRUE(holds(locked, kFill, 1, 2, kWritten));
+    EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
+
+    // Given back with no driver keeping a copy (the one it kept is of pixels since changed): new
+    // memory, zeroed.
+    EXPECT_TRUE(surface->DiscardMemory());
+    ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_TRUE(holds(locked, 0)) << "memory made again";
+    EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
     texture->Release();
   }
   dd->Release();

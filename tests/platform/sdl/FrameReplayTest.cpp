@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/config/Config.h"
@@ -588,10 +589,11 @@ TEST_F(FrameReplayTest, OpaqueDrawsReachOpenGLWithoutBlending) {
   opaque->Release();
 }
 
-// A texture whose texels land one to one on the target's pixels is point sampled, whatever filters its
-// stage asks for: each pixel takes the texel it lies on (as filtering would, up to a fraction of a pixel's
-// shift) without the filter's cost. Any scale other than one, from the quad or the texture transform,
-// keeps the stage's filters, and the same texture drawn larger afterwards is filtered again.
+// A texture whose texels land one to one on the target's pixels, each pixel's centre on a texel's, is
+// point sampled whatever filters its stage asks for: each pixel takes the texel it lies on, as filtering
+// would, without the filter's cost. Any scale other than one, from the quad or the texture transform,
+// and any offset between pixels keep the stage's filters (a quad moving slowly moves by fractions of a
+// pixel), and the same texture drawn larger afterwards is filtered again.
 TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
   IDirectDrawSurface7* texture = Texture(16, 16, [](DWORD x, DWORD y) { return 0xFF000000u | (x * 16 + y); });
   struct Case {
@@ -599,14 +601,20 @@ TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
     float left, top, width, height;  // in the target's pixels, from its top-left corner
     float textureScale;              // of the coordinates by the texture transform; 0: none
     GLint filter;
+    std::uint32_t probe;  // the pixel at (40, 30), blue: x * 16 + y of texel (x, y); 0: not looked at
   } cases[] = {
-      {"16 x 16 texels on 16 x 16 pixels", 32, 24, 16, 16, 0.0f, GL_NEAREST},
-      {"the same a third of a pixel off the grid", 32.33f, 24.5f, 16, 16, 0.0f, GL_NEAREST},
-      {"mirrored left to right", 48, 24, -16, 16, 0.0f, GL_NEAREST},
-      {"twice the size", 32, 24, 32, 32, 0.0f, GL_LINEAR},
-      {"one pixel wider", 32, 24, 17, 16, 0.0f, GL_LINEAR},
-      {"the texture transform halves the texels' steps", 32, 24, 16, 16, 0.5f, GL_LINEAR},
-      {"the texture transform doubles the steps on a double size", 32, 24, 32, 32, 2.0f, GL_NEAREST},
+      {"16 x 16 texels on 16 x 16 pixels", 32, 24, 16, 16, 0.0f, GL_NEAREST, 8 * 16 + 6},
+      {"the same a whole pixel further", 33, 25, 16, 16, 0.0f, GL_NEAREST, 7 * 16 + 5},
+      {"half a pixel to the right: between texels 7 and 8", 32.5f, 24, 16, 16, 0.0f, GL_LINEAR,
+       (7 * 16 + 6 + 8 * 16 + 6) / 2},
+      {"half a pixel down", 32, 24.5f, 16, 16, 0.0f, GL_LINEAR, 0},
+      {"a third of a pixel off the grid both ways", 32.33f, 24.33f, 16, 16, 0.0f, GL_LINEAR, 0},
+      {"mirrored left to right", 48, 24, -16, 16, 0.0f, GL_NEAREST, 0},
+      {"mirrored half a pixel off", 48.5f, 24, -16, 16, 0.0f, GL_LINEAR, 0},
+      {"twice the size", 32, 24, 32, 32, 0.0f, GL_LINEAR, 0},
+      {"one pixel wider", 32, 24, 17, 16, 0.0f, GL_LINEAR, 0},
+      {"the texture transform halves the texels' steps", 32, 24, 16, 16, 0.5f, GL_LINEAR, 0},
+      {"the texture transform doubles the steps on a double size", 32, 24, 32, 32, 2.0f, GL_NEAREST, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -637,11 +645,21 @@ TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
     const float y0 = 1.0f - (c.top + c.height) / (kHeight / 2.0f);
     DrawIndexed(Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_TEX1, false);
     ASSERT_EQ(device_->EndScene(), D3D_OK);
+    const std::vector<std::uint8_t> drawn = ReadPixels();
     Present();
     ASSERT_EQ(recording.DrawCount(), 1u);
     const RecordedUnit& unit = std::get<RecordedDraw>(recording.steps.back()).units[0];
     EXPECT_EQ(unit.minFilter, c.filter);
     EXPECT_EQ(unit.magFilter, c.filter);
+    if (c.probe != 0) {
+      EXPECT_NEAR(static_cast<int>(At(drawn, 40, 30) & 0xFF), static_cast<int>(c.probe), 1);
+    }
+    {
+      FrameReplay replay(recording);
+      replay.Draw();
+      EXPECT_EQ(Differences(drawn, ReadPixels(), 0), 0) << "the replay samples as the device did";
+      replay.Present();
+    }
   }
   Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   texture->Release();
@@ -952,6 +970,151 @@ TEST_F(FrameReplayTest, AStorageThatNoLongerFitsGrowsWithEveryLevel) {
     device_->SetTexture(0, nullptr);
     small->Release();
     top->Release();
+  }
+}
+
+// An uploaded texture lives in OpenGL alone (its memory given back), yet a Lock hands out its texels:
+// one texel written through a 1 x 1 rectangle changes that texel alone, in colour and in the smaller
+// storages (which then grow), a copy from the texture copies its texels, and a recorded frame of the
+// texture drawn afterwards replays the same. Another thread, which never calls OpenGL, is refused.
+TEST_F(FrameReplayTest, ALockedTextureKeepsTheTexelsItWasUploadedWith) {
+  constexpr DWORD kSize = 8;
+  constexpr DWORD kWritten = 0xFFE01040u;
+  constexpr int kLeft = 32;
+  constexpr int kTop = 24;
+  struct Case {
+    const char* why;
+    DWORD (*texel)(DWORD x, DWORD y);
+  } cases[] = {
+      {"colours", [](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | (x * 16 + y) << 16 | 0x4080u; }},
+      {"opaque greys (luminance)",
+       [](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | (x * 16 + y) * 0x010101u; }},
+      {"white text (alpha alone)",
+       [](DWORD x, DWORD y) -> DWORD { return (x * 16 + y + 8) << 24 | 0xFFFFFFu; }},
+  };
+  // The texture texel for pixel at (kLeft, kTop), its texels as they are (blended over black by alpha);
+  // the frame read back.
+  auto draw = [&](IDirectDrawSurface7* texture) {
+    FlatOnTheWholeTarget();
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    State(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+    State(D3DRENDERSTATE_LIGHTING, FALSE);
+    State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    State(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+    State(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetTexture(0, texture);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    Stage(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+    Stage(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+    Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    Stage(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    const float x0 = kLeft / (kWidth / 2.0f) - 1.0f;
+    const float x1 = (kLeft + static_cast<float>(kSize)) / (kWidth / 2.0f) - 1.0f;
+    const float y1 = 1.0f - kTop / (kHeight / 2.0f);
+    const float y0 = 1.0f - (kTop + static_cast<float>(kSize)) / (kHeight / 2.0f);
+    DrawIndexed(Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_TEX1, false);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    std::vector<std::uint8_t> drawn = ReadPixels();
+    Present();
+    device_->SetTexture(0, nullptr);
+    return drawn;
+  };
+  // A texel as drawn over black: its colour times its alpha.
+  auto shown = [](DWORD texel) {
+    const std::uint32_t alpha = texel >> 24;
+    std::uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+      out |= ((((texel >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+    }
+    return out;
+  };
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 1)
+        return false;
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    IDirectDrawSurface7* texture = Texture(kSize, kSize, c.texel);
+    auto* surface = static_cast<ddraw::Surface*>(texture);
+    draw(texture);
+    ASSERT_FALSE(surface->HoldsMemory()) << "uploaded: the memory went back";
+
+    // Refused off the drawing thread, and left unlocked.
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    HRESULT elsewhere = DD_OK;
+    std::thread([&] { elsewhere = texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr); }).join();
+    EXPECT_EQ(elsewhere, DDERR_SURFACEBUSY);
+
+    RECT one{3, 2, 4, 3};
+    ASSERT_EQ(texture->Lock(&one, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memcpy(locked.lpSurface, &kWritten, 4);
+    ASSERT_EQ(texture->Unlock(&one), DD_OK);
+    ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    for (DWORD y = 0; y < kSize; ++y) {
+      for (DWORD x = 0; x < kSize; ++x) {
+        DWORD value = 0;
+        std::memcpy(&value, static_cast<const std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4,
+                    4);
+        EXPECT_EQ(value, x == 3 && y == 2 ? kWritten : c.texel(x, y)) << "texel " << x << ", " << y;
+      }
+    }
+    ASSERT_EQ(texture->Unlock(nullptr), DD_OK);
+
+    FrameRecording recording;
+    RecordNextFrame(recording);
+    const std::vector<std::uint8_t> drawn = draw(texture);
+    EXPECT_FALSE(surface->HoldsMemory()) << "uploaded again: the memory went back again";
+    int changed = 0;
+    for (DWORD y = 0; y < kSize; ++y) {
+      for (DWORD x = 0; x < kSize; ++x) {
+        const std::uint32_t pixel = At(drawn, kLeft + static_cast<int>(x), kTop + static_cast<int>(y));
+        const bool written = x == 3 && y == 2;
+        if (!near(pixel, shown(written ? kWritten : c.texel(x, y)))) {
+          ++changed;
+          ADD_FAILURE() << "pixel of texel " << x << ", " << y << ": " << std::hex << pixel;
+        }
+      }
+    }
+    EXPECT_EQ(changed, 0);
+    {
+      FrameReplay replay(recording);
+      replay.Draw();
+      EXPECT_EQ(Differences(drawn, ReadPixels(), 0), 0) << "the replay";
+      replay.Present();
+    }
+
+    // A copy from the texture, whose memory is then given back again.
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    d.dwWidth = kSize;
+    d.dwHeight = kSize;
+    d.ddpfPixelFormat = ddraw::FormatARGB8888();
+    IDirectDrawSurface7* copy = nullptr;
+    ASSERT_EQ(dd_->CreateSurface(&d, &copy, nullptr), DD_OK);
+    EXPECT_EQ(copy->Blt(nullptr, texture, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_FALSE(surface->HoldsMemory());
+    ASSERT_EQ(copy->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    DWORD corner = 0;
+    DWORD written = 0;
+    std::memcpy(&corner, locked.lpSurface, 4);
+    std::memcpy(&written, static_cast<const std::uint8_t*>(locked.lpSurface) + 2 * locked.lPitch + 3 * 4, 4);
+    EXPECT_EQ(corner, c.texel(0, 0));
+    EXPECT_EQ(written, kWritten);
+    copy->Unlock(nullptr);
+    copy->Release();
+    texture->Release();
   }
 }
 
