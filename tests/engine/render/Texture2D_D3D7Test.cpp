@@ -268,6 +268,7 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   {
     const TextureManager::SurfacesOnFirstUse scope;
     missing = static_cast<Texture2D_D3D7*>(textures_->LoadTexture(false, "data\\missing.bmp", ""));
+    EXPECT_EQ(probe.Errors().size(), 1u) << "a missing file is reported when it is loaded";
     // Another thread loads as usual meanwhile.
     Texture2D* elsewhere = nullptr;
     std::thread([&] { elsewhere = textures_->LoadTexture(true, "data\\now.bmp", ""); }).join();
@@ -280,7 +281,7 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   }
   log_->ClearRecords();
   ASSERT_TRUE(later->IsWaitingForFirstUse());
-  ASSERT_TRUE(missing->IsWaitingForFirstUse());
+  EXPECT_FALSE(missing->IsWaitingForFirstUse()) << "made at once, as the checkerboard";
   EXPECT_EQ(later->GetWidth(), 0u) << "nothing is read before the first use";
   EXPECT_EQ(later->GetVideoMemory(), 0u);
   EXPECT_EQ(textures_->LoadTexture(true, "data\\later.bmp", ""), later) << "the waiting texture is shared";
@@ -295,13 +296,11 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   EXPECT_EQ(probe.Warnings().size(), warningsAtOnce);
   EXPECT_TRUE(probe.Errors().empty());
 
-  // A missing file is reported when the texture is first built, and it draws as the checkerboard.
+  // The missing file's texture draws as the checkerboard, reported no further.
   log_->ClearRecords();
-  EXPECT_TRUE(textures_->BuildWaitingSurface()) << "the missing file's texture still waits";
-  EXPECT_FALSE(missing->IsWaitingForFirstUse());
-  EXPECT_GE(probe.Errors().size(), 1u);
   EXPECT_NE(missing->GetSurface(), nullptr);
-  EXPECT_GT(missing->GetWidth(), 0u);
+  EXPECT_EQ(missing->GetWidth(), 64u);
+  EXPECT_TRUE(probe.Errors().empty());
   EXPECT_FALSE(textures_->BuildWaitingSurface()) << "none waits any more";
 
   // Outside the scope a texture is built at once.
@@ -309,6 +308,63 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   Texture2D* after = textures_->LoadTexture(false, "data\\after.bmp", "");
   EXPECT_FALSE(after->IsWaitingForFirstUse());
   EXPECT_EQ(after->GetWidth(), 4u);
+}
+
+// Only the headers are read when a texture is loaded for its first use. A file that is missing, does not
+// open or has a header its reader refuses is reported then, once, with the reader's own words, and made
+// at once as the checkerboard; a readable one waits. The memory figure counts both alike, and does not
+// change when the waiting one is drawn.
+TEST_F(DeviceTextureTest, FirstUseTexturesReportUnreadableFilesOnceWhenLoadedAndCountTheirMemory) {
+  folder_.Write("data/wall.bmp", testkit::MakeBmp(3, 2, 3, testkit::Bytes(18, 90)));
+  testkit::Bytes bad = testkit::MakeBmp(2, 2, 3, testkit::Bytes(12, 90));
+  bad[0] = 'X';
+  folder_.Write("data/bad.bmp", bad);
+  std::filesystem::create_directories(folder_.Root() / "data" / "folder.bmp");
+  const auto error = [](const std::string& text) { return "\nError: " + text + "!\n\n"; };
+  const std::string missing = error("Failed to open \"" + files_->ResolvePath("data\\gone.bmp") + "\" file");
+  struct Row {
+    const char* diffuse;
+    const char* opacity;
+    bool mipMapping;
+    std::string error;  // empty: the texture waits, nothing reported
+    const char* why;
+  };
+  const Row rows[] = {
+      {"data\\gone.bmp", "", false, missing, "a missing file"},
+      {"data\\folder.bmp", "", false,
+       error("Failed to open \"" + files_->ResolvePath("data\\folder.bmp") + "\" file"),
+       "a folder where the file should be"},
+      {"data\\bad.bmp", "", true, error("Incorrect \"data\\bad.bmp\" file format"), "a header refused"},
+      {"data\\wall.bmp", "data\\gone.bmp", false, missing, "a missing opacity file"},
+      {"data\\wall.txt", "", false, error("Unknown \"data\\wall.txt\" image file type"), "no picture type"},
+      {"data\\wall.bmp", "", true, "", "a file that is there"},
+      {"data\\wall.bmp", "data\\wall.bmp", false, "", "one that is there, with opacity from itself"},
+  };
+  for (const Row& row : rows) {
+    log_->ClearRecords();
+    const std::uint32_t memoryBefore = textures_->GetVideoMemoryUsed();
+    Texture2D* texture = nullptr;
+    {
+      const TextureManager::SurfacesOnFirstUse scope;
+      texture = textures_->LoadTexture(row.mipMapping, row.diffuse, row.opacity);
+    }
+    ASSERT_NE(texture, nullptr) << row.why;
+    const std::vector<std::string> errors = testsupport::LogProbe(*log_).Errors();
+    if (row.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << row.why;
+      EXPECT_TRUE(texture->IsWaitingForFirstUse()) << row.why;
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{row.error}) << row.why;
+      EXPECT_FALSE(texture->IsWaitingForFirstUse()) << row.why;
+    }
+    const std::uint32_t memoryLoaded = textures_->GetVideoMemoryUsed();
+    EXPECT_GT(memoryLoaded, memoryBefore) << row.why;
+    log_->ClearRecords();
+    EXPECT_NE(static_cast<Texture2D_D3D7*>(texture)->GetSurface(), nullptr) << row.why;
+    EXPECT_TRUE(testsupport::LogProbe(*log_).Errors().empty()) << row.why << ": reported once";
+    EXPECT_EQ(textures_->GetVideoMemoryUsed(), memoryLoaded) << row.why;
+    EXPECT_EQ(memoryLoaded, memoryBefore + texture->GetVideoMemory()) << row.why;
+  }
 }
 
 TEST_F(DeviceTextureTest, ResetBuildsTexturesThatWaitForTheirFirstUse) {
