@@ -367,6 +367,46 @@ TEST_F(DeviceTextureTest, FirstUseTexturesReportUnreadableFilesOnceWhenLoadedAnd
   }
 }
 
+// A pack archive holding one entry.
+testkit::Bytes PackOf(const std::string& name, const testkit::Bytes& bytes) {
+  testkit::Bytes out(17, 0);
+  std::memcpy(out.data() + 4, "QXPAK", 5);
+  out[9] = 100;
+  out[13] = 1;
+  out.push_back(static_cast<std::uint8_t>(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  const std::uint32_t offset = static_cast<std::uint32_t>(out.size() + 8);
+  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+  out.resize(out.size() + 8);
+  std::memcpy(out.data() + offset - 8, &offset, 4);
+  std::memcpy(out.data() + offset - 4, &size, 4);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  const std::uint32_t total = static_cast<std::uint32_t>(out.size());
+  std::memcpy(out.data(), &total, 4);
+  return out;
+}
+
+// A picture in a pack waits for its first use as one on the disk does, its size read from the entry.
+TEST_F(DeviceTextureTest, FirstUseTextureFromAPackCountsItsMemoryAndWaits) {
+  folder_.Write("pack0.pak", PackOf("data\\packed.bmp", testkit::MakeBmp(5, 4, 3, testkit::Bytes(60, 7))));
+  FileManager packed(log_.get(), folder_.Root().string(), "");
+  ASSERT_EQ(packed.GetPackCount(), 1u);
+  TextureManager textures(log_.get(), &packed, config_.get(), nullptr, render_.get());
+  log_->ClearRecords();
+  Texture2D_D3D7* texture = nullptr;
+  {
+    const TextureManager::SurfacesOnFirstUse scope;
+    texture = static_cast<Texture2D_D3D7*>(textures.LoadTexture(true, "Data\\Packed.BMP", ""));
+  }
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->IsWaitingForFirstUse());
+  EXPECT_TRUE(testsupport::LogProbe(*log_).Errors().empty());
+  // 5 x 4 becomes 4 x 4, 24 bits, with its levels 2 x 2 and 1 x 1.
+  EXPECT_EQ(textures.GetVideoMemoryUsed(), (16u + 4 + 1) * 3);
+  EXPECT_NE(texture->GetSurface(), nullptr);
+  EXPECT_EQ(texture->GetVideoMemory(), textures.GetVideoMemoryUsed());
+}
+
 TEST_F(DeviceTextureTest, ResetBuildsTexturesThatWaitForTheirFirstUse) {
   folder_.Write("data/wall.bmp", testkit::MakeBmp(3, 3, 3, testkit::Bytes(27, 120)));
   Texture2D_D3D7* texture = nullptr;
