@@ -24,7 +24,8 @@ FileManager::FileManager(MessageManager* log, const std::string& baseFolder, con
   if (baseFolder_.empty()) {
     baseFolder_ = GetExecutableFolder();
   }
-  // Names are found without regard to case in the data and in the user's folder, never above them.
+  // The data and the user's folder are the program's own: names below them are looked up from them, not
+  // from the root (names are found whatever their case everywhere).
   ownFolders_.push_back(GetFullPath(baseFolder_));
   const std::string userFolder = GetUserDataFolder();
   if (!userFolder.empty()) {

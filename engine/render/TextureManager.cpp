@@ -1,9 +1,18 @@
 #include "engine/render/TextureManager.h"
 
+#include <cstdio>
+#include <functional>
+
+#include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/StringUtils.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/FilePaths.h"
 #include "engine/render/Image.h"
+#include "engine/render/ImageFormat.h"
 #include "engine/render/Texture2D.h"
+#include "platform/win32/WinFiles.h"
 
 namespace CorvantisEngine {
 
@@ -15,6 +24,109 @@ bool IsPowerOfTwo(std::uint32_t value) {
 
 // How many SurfacesOnFirstUse this thread has open.
 thread_local int surfacesOnFirstUse = 0;
+
+std::uint32_t U16(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Reads up to n bytes at an offset of a file; answers how many it got.
+using ReadAt = std::function<std::size_t(std::uint32_t offset, std::size_t n, std::uint8_t* out)>;
+
+bool SideAccepted(std::uint32_t side) {
+  return side > 0 && side <= Image::kMaxImageSide;
+}
+
+// The headers the readers check before they decode, and the image each would make: a size and the bits
+// per pixel (8-bit BMP palettes give 24 bits, 16-bit TGA pixels 32). False for a header the reader
+// refuses.
+bool ReadBmpHeader(const ReadAt& read, std::uint32_t& width, std::uint32_t& height, std::uint32_t& bits) {
+  std::uint8_t header[54];
+  if (read(0, sizeof header, header) != sizeof header || U16(header) != 0x4D42) {
+    return false;
+  }
+  const std::uint32_t bitCount = U16(header + 28);
+  const std::uint32_t compression = U32(header + 30);
+  width = U32(header + 18);
+  height = U32(header + 22);
+  if (!SideAccepted(width) || !SideAccepted(height) || (bitCount != 8 && bitCount != 24 && bitCount != 32) ||
+      (bitCount == 8 && compression != 0)) {
+    return false;
+  }
+  bits = bitCount == 32 ? 32 : 24;
+  return true;
+}
+
+bool ReadTgaHeader(const ReadAt& read, std::uint32_t& width, std::uint32_t& height, std::uint32_t& bits) {
+  std::uint8_t header[18];
+  if (read(0, sizeof header, header) != sizeof header) {
+    return false;
+  }
+  const std::uint32_t depth = header[16];
+  width = U16(header + 12);
+  height = U16(header + 14);
+  if (!SideAccepted(width) || !SideAccepted(height) ||
+      (depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
+    return false;
+  }
+  bits = depth == 8 ? 8 : (depth == 24 ? 24 : 32);
+  return true;
+}
+
+// The start-of-image marker, then the marker segments up to the frame header, which holds the size and
+// the number of components (1 or 3 are read).
+bool ReadJpegHeader(const ReadAt& read, std::uint32_t& width, std::uint32_t& height, std::uint32_t& bits) {
+  constexpr int kMaxSegments = 256;
+  std::uint8_t bytes[10];
+  if (read(0, 2, bytes) != 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    return false;
+  }
+  std::uint32_t offset = 2;
+  for (int segment = 0; segment < kMaxSegments; ++segment) {
+    if (read(offset, 2, bytes) != 2 || bytes[0] != 0xFF) {
+      return false;
+    }
+    const std::uint8_t marker = bytes[1];
+    if (marker == 0xFF) {
+      offset += 1;  // a fill byte
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      offset += 2;  // markers without a segment
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) {
+      return false;  // the image data or its end before any frame
+    }
+    if (read(offset + 2, 2, bytes) != 2) {
+      return false;
+    }
+    const std::uint32_t length = (static_cast<std::uint32_t>(bytes[0]) << 8) | bytes[1];
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (read(offset + 4, 6, bytes) != 6) {
+        return false;
+      }
+      height = (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[2];
+      width = (static_cast<std::uint32_t>(bytes[3]) << 8) | bytes[4];
+      const std::uint32_t components = bytes[5];
+      if (!SideAccepted(width) || !SideAccepted(height) || (components != 1 && components != 3)) {
+        return false;
+      }
+      bits = components * 8;
+      return true;
+    }
+    if (length < 2) {
+      return false;
+    }
+    offset += 2 + length;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -217,13 +329,20 @@ Texture2D* TextureManager::LoadTexture(bool mipMapping, const std::string& diffu
     return held;
   }
   std::unique_ptr<Entry> entry = NewEntry(key, diffuseName, opacityName);
-  if (surfacesOnFirstUse > 0) {
-    // Nothing is read now; the texture names its files for its first draw.
+  // Only the headers are read before the first draw. A file that is missing, does not open or has a
+  // header its reader refuses is loaded at once, so that it is reported now, once, as any load reports
+  // it, and its checkerboard is made and counted like any other texture.
+  PictureSize diffuseSize;
+  PictureSize opacitySize;
+  if (surfacesOnFirstUse > 0 && ReadPictureSize(diffuseName, diffuseSize) &&
+      (opacityName.empty() || opacityName == diffuseName || ReadPictureSize(opacityName, opacitySize))) {
+    // The texture names its files for its first draw and counts the memory its surface will take.
     entry->texture = CreateDeviceTexture(key, nullptr, nullptr, mipMapping);
     if (entry->texture == nullptr) {
       return nullptr;
     }
     entry->texture->WaitForFirstUse(diffuseName, opacityName);
+    entry->firstUseMemory = SurfaceMemory(diffuseSize, !opacityName.empty(), entry->texture->IsMipMapped());
   } else {
     Image* diffuse = nullptr;
     Image* opacity = nullptr;
@@ -264,7 +383,9 @@ bool TextureManager::BuildWaitingSurface() {
 std::uint32_t TextureManager::GetVideoMemoryUsed() const {
   std::uint32_t total = 0;
   for (const auto& entry : entries_) {
-    total += entry->texture->GetVideoMemory();
+    // A texture waiting for its first use counts what its surface will take.
+    total +=
+        entry->texture->IsWaitingForFirstUse() ? entry->firstUseMemory : entry->texture->GetVideoMemory();
   }
   return total;
 }
@@ -314,6 +435,69 @@ void TextureManager::LoadFirstUseImages(const std::string& diffuseName, const st
                                         Image*& diffuse, Image*& opacity) {
   LoadImages(diffuseName, opacityName, diffuse, opacity);
   Normalise(diffuseName, opacityName, *diffuse, opacity, true);
+}
+
+bool TextureManager::ReadPictureSize(const std::string& name, PictureSize& size) const {
+  const ImageFileType type = ImageFileTypeOf(name);
+  if (fileManager_ == nullptr || type == ImageFileType::kUnknown) {
+    return false;
+  }
+  bool (*readHeader)(const ReadAt&, std::uint32_t&, std::uint32_t&, std::uint32_t&) =
+      type == ImageFileType::kBmp ? ReadBmpHeader
+                                  : (type == ImageFileType::kTga ? ReadTgaHeader : ReadJpegHeader);
+  // The file manager's own order: the disk first, then the packs.
+  const std::string full = fileManager_->ResolvePath(name);
+  if (FileManager::IsFileOnDisk(full)) {
+    std::FILE* file = _fsopen(files::BinaryFullPath(full).c_str(), "rb", _SH_DENYNO);
+    if (file == nullptr) {
+      return false;
+    }
+    const ReadAt read = [file](std::uint32_t offset, std::size_t n, std::uint8_t* out) -> std::size_t {
+      return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 ? std::fread(out, 1, n, file) : 0;
+    };
+    const bool valid = readHeader(read, size.width, size.height, size.bits);
+    std::fclose(file);
+    return valid;
+  }
+  if (!fileManager_->FindInPacks(name)) {
+    return false;
+  }
+  // A pack entry is read in parts: only the header's bytes are taken from the archive.
+  std::unique_ptr<FileBinary> file;
+  try {
+    file.reset(fileManager_->OpenFileInParts(name));
+  } catch (const FileError&) {
+    return false;
+  }
+  const ReadAt read = [&file](std::uint32_t offset, std::size_t n, std::uint8_t* out) -> std::size_t {
+    if (offset >= file->GetSize()) {
+      return 0;
+    }
+    file->Seek(FileBinary::kFromStart, static_cast<std::int32_t>(offset));
+    std::uint32_t got = 0;
+    file->Read(out, static_cast<std::uint32_t>(n), &got);
+    return got;
+  };
+  return readHeader(read, size.width, size.height, size.bits);
+}
+
+std::uint32_t TextureManager::SurfaceMemory(const PictureSize& size, bool withOpacity, bool mipMapped) const {
+  std::uint32_t depth = withOpacity ? 32 : size.bits;
+  if (depth == 8) {
+    depth = 24;
+  }
+  std::uint32_t width = TargetSize(size.width, GetMaxTextureWidth());
+  std::uint32_t height = TargetSize(size.height, GetMaxTextureHeight());
+  std::uint64_t total = 0;
+  while (true) {
+    total += static_cast<std::uint64_t>(width) * height * depth / 8;
+    if (!mipMapped || (width == 1 && height == 1)) {
+      break;
+    }
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+  }
+  return static_cast<std::uint32_t>(total);
 }
 
 void TextureManager::LoadImages(const std::string& diffuseName, const std::string& opacityName,

@@ -10,7 +10,10 @@
 //
 // Textures loaded while a SurfacesOnFirstUse lives on the loading thread are made without their surface:
 // the files are read, and the surface built, when the texture is first drawn. Start-up uses it for what
-// it loads but does not draw in its first frames (fonts, the loading window's art).
+// it loads but does not draw in its first frames (fonts, the loading window's art). Their headers are
+// read at loading: the video memory figure counts what their surfaces will take, and a file that is
+// missing, does not open or has a header its reader refuses is loaded at once as usual, so that it is
+// reported when it is loaded and its checkerboard is counted with the other textures.
 //
 // Threads: the resource loader's worker creates and loads textures while the main thread only presents
 // frames; the manager has no lock of its own.
@@ -114,14 +117,26 @@ class TextureManager {
     std::string opacityName;
     std::unique_ptr<Image> diffuse;  // kept images: null for textures loaded from files
     std::unique_ptr<Image> opacity;
-    ImageSource source;            // set for textures whose maker makes their images again
-    Texture2D* texture = nullptr;  // owned
+    ImageSource source;                // set for textures whose maker makes their images again
+    std::uint32_t firstUseMemory = 0;  // counted while the texture waits for its first use
+    Texture2D* texture = nullptr;      // owned
   };
 
   Entry* Find(const std::string& key);
   Entry* Find(const Texture2D* texture);
   // The texture held for the key, with one more reference; null when none is.
   Texture2D* Referenced(const std::string& key);
+  // The size of a picture and the bits per pixel of the image its reader makes.
+  struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bits = 0;
+  };
+  // Reads only the header of the file LoadImages would read (the disk file, else the pack entry); false
+  // when the file is missing, does not open, or has a header its reader refuses. Nothing is logged.
+  bool ReadPictureSize(const std::string& name, PictureSize& size) const;
+  // The bytes a surface made from such a picture counts: its size on the device, every level.
+  std::uint32_t SurfaceMemory(const PictureSize& size, bool withOpacity, bool mipMapped) const;
   static std::unique_ptr<Entry> NewEntry(const std::string& key, const std::string& diffuseName,
                                          const std::string& opacityName);
   // Holds the entry and gives its texture; null (and nothing held) when the texture could not be made

@@ -212,14 +212,32 @@ bool FindExisting(const std::string& prefix, const std::vector<std::string>& par
   return false;
 }
 
+// Answers found earlier for paths written in other case, keyed by the path as asked. The program's own
+// folders take part in the answer (below one, the search starts from it), so every change to them
+// starts a new generation: the answers kept are dropped, and one found under the folders as they were
+// before is not kept.
 struct VariantCache {
   std::mutex mutex;
   std::unordered_map<std::string, std::string> paths;
+  std::uint64_t generation = 0;
 };
 
 VariantCache& Variants() {
   static VariantCache cache;
   return cache;
+}
+
+std::uint64_t VariantGeneration() {
+  VariantCache& cache = Variants();
+  std::lock_guard lock(cache.mutex);
+  return cache.generation;
+}
+
+void ForgetVariants() {
+  VariantCache& cache = Variants();
+  std::lock_guard lock(cache.mutex);
+  cache.paths.clear();
+  ++cache.generation;
 }
 
 // The host path found earlier for a path written in other case, when it still exists; else empty.
@@ -237,10 +255,14 @@ std::string CachedVariant(const std::string& key) {
   return Exists(found) ? found : std::string();
 }
 
-void RememberVariant(const std::string& key, const std::string& path) {
+// Keeps an answer found in the given generation, unless the own folders have changed since.
+void RememberVariant(const std::string& key, const std::string& path, std::uint64_t generation) {
   constexpr std::size_t kMaxEntries = 4096;
   VariantCache& cache = Variants();
   std::lock_guard lock(cache.mutex);
+  if (cache.generation != generation) {
+    return;
+  }
   if (cache.paths.size() >= kMaxEntries) {
     cache.paths.clear();
   }
@@ -270,11 +292,16 @@ std::vector<std::string> SplitParts(const std::string& text) {
   return parts;
 }
 
-// The program's own folders, as the components of their absolute host paths (one entry per
-// registration).
+// The program's own folders (one entry per registration): the components of their absolute paths as
+// registered, and the host folder they were found as on the disk (empty until found).
+struct OwnFolder {
+  std::vector<std::string> parts;
+  std::string host;
+};
+
 struct CaselessFolders {
   std::mutex mutex;
-  std::vector<std::vector<std::string>> folders;
+  std::vector<OwnFolder> folders;
 };
 
 CaselessFolders& Caseless() {
@@ -290,50 +317,75 @@ std::vector<std::string> HostParts(std::string_view windowsPath) {
   return SplitParts(text);
 }
 
-constexpr std::size_t kOutsideFolders = static_cast<std::size_t>(-1);
-
 bool SameWithoutCase(const std::string& a, const std::string& b) {
   return ::strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// How many leading components of an absolute path name a registered folder (the deepest that holds
-// the path, its name matched without regard to case, as lower-cased listings give it); `folder` gets
-// that folder's components as registered. None with no folder registered; kOutsideFolders when the
-// path lies outside every registered folder.
-std::size_t FixedParts(const std::vector<std::string>& parts, std::vector<std::string>& folder) {
-  CaselessFolders& registry = Caseless();
-  std::lock_guard lock(registry.mutex);
-  if (registry.folders.empty()) {
-    return 0;
-  }
-  std::size_t fixed = kOutsideFolders;
-  for (const std::vector<std::string>& own : registry.folders) {
-    if (own.size() <= parts.size() && std::equal(own.begin(), own.end(), parts.begin(), SameWithoutCase) &&
-        (fixed == kOutsideFolders || own.size() > fixed)) {
-      fixed = own.size();
-      folder = own;
+// The deepest registered folder that holds an absolute path (its name matched without regard to case,
+// as lower-cased listings give it): how many leading components of the path name it (0 for none) and
+// the host folder it is on the disk. The host folder is found once, from the root, whatever the case
+// the folder was registered in, and found again when it is gone; a registered folder that is nowhere on
+// the disk holds nothing.
+std::size_t OwnFolderOf(const std::vector<std::string>& parts, std::string& hostFolder) {
+  std::vector<std::string> own;
+  std::string host;
+  {
+    CaselessFolders& registry = Caseless();
+    std::lock_guard lock(registry.mutex);
+    for (const OwnFolder& folder : registry.folders) {
+      if (folder.parts.size() <= parts.size() && folder.parts.size() > own.size() &&
+          std::equal(folder.parts.begin(), folder.parts.end(), parts.begin(), SameWithoutCase)) {
+        own = folder.parts;
+        host = folder.host;
+      }
     }
   }
-  return fixed;
+  if (own.empty()) {
+    return 0;
+  }
+  if (host.empty() || !Exists(host)) {
+    host.clear();
+    if (!FindExisting("/", own, 0, host)) {
+      return 0;
+    }
+    CaselessFolders& registry = Caseless();
+    std::lock_guard lock(registry.mutex);
+    for (OwnFolder& folder : registry.folders) {
+      if (folder.parts == own) {
+        folder.host = host;
+      }
+    }
+  }
+  hostFolder = host;
+  return own.size();
 }
 
 }  // namespace
 
 void AddCaselessFolder(std::string_view windowsPath) {
-  std::vector<std::string> parts = HostParts(windowsPath);
-  CaselessFolders& registry = Caseless();
-  std::lock_guard lock(registry.mutex);
-  registry.folders.push_back(std::move(parts));
+  OwnFolder folder;
+  folder.parts = HostParts(windowsPath);
+  {
+    CaselessFolders& registry = Caseless();
+    std::lock_guard lock(registry.mutex);
+    registry.folders.push_back(std::move(folder));
+  }
+  ForgetVariants();
 }
 
 void RemoveCaselessFolder(std::string_view windowsPath) {
   const std::vector<std::string> parts = HostParts(windowsPath);
-  CaselessFolders& registry = Caseless();
-  std::lock_guard lock(registry.mutex);
-  auto it = std::find(registry.folders.begin(), registry.folders.end(), parts);
-  if (it != registry.folders.end()) {
+  {
+    CaselessFolders& registry = Caseless();
+    std::lock_guard lock(registry.mutex);
+    auto it = std::find_if(registry.folders.begin(), registry.folders.end(),
+                           [&parts](const OwnFolder& folder) { return folder.parts == parts; });
+    if (it == registry.folders.end()) {
+      return;
+    }
     registry.folders.erase(it);
   }
+  ForgetVariants();
 }
 
 std::string MapPath(std::string_view windowsPath) {
@@ -382,28 +434,21 @@ std::string MapPath(std::string_view windowsPath) {
   if (parts.empty() || Exists(result)) {
     return result;
   }
-  // The program's own folders are searched without regard to case, never the folders above them.
-  std::vector<std::string> own;
-  const std::size_t fixed = absolute ? FixedParts(parts, own) : 0;
-  if (fixed == kOutsideFolders) {
-    return result;
-  }
-  // The registered folder is spelt as it was registered, whatever the case of the name asked for.
-  std::string ownFolder = absolute ? "/" : "";
-  for (std::size_t i = 0; i < fixed; ++i) {
-    ownFolder = Join(ownFolder, own[i]);
-  }
-  if (fixed == parts.size()) {
-    return trailing && !ownFolder.empty() && ownFolder.back() != '/' ? ownFolder + "/" : ownFolder;
-  }
-
   // Some component is absent under its exact name: look for the path whose names differ only by case.
-  // Earlier answers are kept (and checked to still exist), since the same lower-cased names from
-  // folder listings are opened again and again.
+  // Below one of the program's own folders the search starts from that folder as it is on the disk, so
+  // the folders above it are not read again for every name; any other path is searched from the root
+  // (or the current folder). Earlier answers are kept (and checked to still exist), since the same
+  // lower-cased names from folder listings are opened again and again.
+  const std::uint64_t generation = VariantGeneration();
+  std::string ownFolder = absolute ? "/" : "";
+  const std::size_t fixed = absolute ? OwnFolderOf(parts, ownFolder) : 0;
+  if (fixed == parts.size()) {
+    return trailing && ownFolder.back() != '/' ? ownFolder + "/" : ownFolder;
+  }
   const std::string key = result;
   std::string existing = CachedVariant(key);
   if (existing.empty() && FindExisting(ownFolder, parts, fixed, existing)) {
-    RememberVariant(key, existing);
+    RememberVariant(key, existing, generation);
   }
   if (!existing.empty()) {
     if (trailing && existing.back() != '/') {

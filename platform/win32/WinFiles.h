@@ -89,10 +89,12 @@ namespace platform::win32 {
 // The host path for a Windows-style name (see the header comment). An empty name stays empty.
 std::string MapPath(std::string_view windowsPath);
 
-// Folders that belong to the program (its data folder, the user's folder for saves): below them a
-// name whose case differs from the name on disk is still found. While any is registered, an absolute
-// path outside all of them is taken as written, so a look-up never reads the folders above them. Each
-// call to Add is matched by one to Remove with the same name; any thread may call them.
+// Folders that belong to the program (its data folder, the user's folder for saves). Names are found
+// whatever their case everywhere; below one of these folders the search starts from the folder as it
+// is on the disk (found once, whatever the case it was registered in), so the folders above it are not
+// read again for every name, and a name whose folder part differs only by case from an own folder
+// resolves inside it rather than in a folder beside it. Each call to Add is matched by one to Remove
+// with the same name; any thread may call them.
 void AddCaselessFolder(std::string_view windowsPath);
 void RemoveCaselessFolder(std::string_view windowsPath);
 

@@ -145,26 +145,47 @@ TEST_F(GameBaseTest, StartUpMakesTheManagersInOrderAndShowsOnlyTheLogos) {
 }
 
 TEST_F(GameBaseTest, StartUpLeavesTheBasicResourcesPicturesForTheirFirstDraw) {
-  // The basic list's art is first drawn after the logos: nothing of it is read before the first frame,
-  // a missing picture included, which is reported once it is drawn.
+  // The basic list's art is first drawn after the logos: a picture that is there is not read before the
+  // first frame; a missing one is reported as it is loaded, once.
   folder_.Write("base/data/ui/resources_basic.xml",
-                "<resources><ui><shader name=\"panel\" diffuse_file_name=\"panel.bmp\"/></ui></resources>\n");
+                "<resources><ui><shader name=\"panel\" diffuse_file_name=\"panel.bmp\"/>"
+                "<shader name=\"frame\" diffuse_file_name=\"frame.bmp\"/></ui></resources>\n");
+  // A 1 x 1 picture, 24 bits.
+  const unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+                                 0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0, 0, 0, 0,
+                                 0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 9,  8, 7, 0};
+  folder_.Write("base/data/ui/frame.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof bmp));
   Start();
   CorvantisEngine::TextureManager& textures = *game_->GetEngine()->GetShaderManager()->GetTextureManager();
   std::vector<CorvantisEngine::Texture2D*> all;
   textures.GetTextureNames(all);
   CorvantisEngine::Texture2D* panel = nullptr;
+  CorvantisEngine::Texture2D* frame = nullptr;
   for (CorvantisEngine::Texture2D* texture : all) {
     if (texture->GetKey().find("panel.bmp") != std::string::npos)
       panel = texture;
+    if (texture->GetKey().find("frame.bmp") != std::string::npos)
+      frame = texture;
   }
   ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->IsWaitingForFirstUse());
-  EXPECT_EQ(LastLogLines(50).find("panel.bmp"), std::string::npos) << LastLogLines(50);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsWaitingForFirstUse());
+  EXPECT_FALSE(panel->IsWaitingForFirstUse()) << "made at once, as the checkerboard";
+  const auto reports = [&] {
+    const std::string lines = LastLogLines(1 << 20);
+    int count = 0;
+    for (std::size_t at = lines.find("panel.bmp"); at != std::string::npos;
+         at = lines.find("panel.bmp", at + 1))
+      ++count;
+    return count;
+  };
+  EXPECT_EQ(reports(), 1) << LastLogLines(1 << 20);
+  EXPECT_EQ(LastLogLines(1 << 20).find("frame.bmp"), std::string::npos) << LastLogLines(1 << 20);
   while (textures.BuildWaitingSurface()) {
   }
-  EXPECT_FALSE(panel->IsWaitingForFirstUse());
-  EXPECT_NE(LastLogLines(50).find("panel.bmp"), std::string::npos) << "the missing file is reported";
+  EXPECT_FALSE(frame->IsWaitingForFirstUse());
+  EXPECT_EQ(frame->GetWidth(), 1u);
+  EXPECT_EQ(reports(), 1) << "reported once";
 
   // Later loads are made at once.
   CorvantisEngine::Texture2D* later = textures.LoadTexture(false, "data\\ui\\later.bmp", "");

@@ -268,6 +268,7 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   {
     const TextureManager::SurfacesOnFirstUse scope;
     missing = static_cast<Texture2D_D3D7*>(textures_->LoadTexture(false, "data\\missing.bmp", ""));
+    EXPECT_EQ(probe.Errors().size(), 1u) << "a missing file is reported when it is loaded";
     // Another thread loads as usual meanwhile.
     Texture2D* elsewhere = nullptr;
     std::thread([&] { elsewhere = textures_->LoadTexture(true, "data\\now.bmp", ""); }).join();
@@ -280,7 +281,7 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   }
   log_->ClearRecords();
   ASSERT_TRUE(later->IsWaitingForFirstUse());
-  ASSERT_TRUE(missing->IsWaitingForFirstUse());
+  EXPECT_FALSE(missing->IsWaitingForFirstUse()) << "made at once, as the checkerboard";
   EXPECT_EQ(later->GetWidth(), 0u) << "nothing is read before the first use";
   EXPECT_EQ(later->GetVideoMemory(), 0u);
   EXPECT_EQ(textures_->LoadTexture(true, "data\\later.bmp", ""), later) << "the waiting texture is shared";
@@ -295,13 +296,11 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   EXPECT_EQ(probe.Warnings().size(), warningsAtOnce);
   EXPECT_TRUE(probe.Errors().empty());
 
-  // A missing file is reported when the texture is first built, and it draws as the checkerboard.
+  // The missing file's texture draws as the checkerboard, reported no further.
   log_->ClearRecords();
-  EXPECT_TRUE(textures_->BuildWaitingSurface()) << "the missing file's texture still waits";
-  EXPECT_FALSE(missing->IsWaitingForFirstUse());
-  EXPECT_GE(probe.Errors().size(), 1u);
   EXPECT_NE(missing->GetSurface(), nullptr);
-  EXPECT_GT(missing->GetWidth(), 0u);
+  EXPECT_EQ(missing->GetWidth(), 64u);
+  EXPECT_TRUE(probe.Errors().empty());
   EXPECT_FALSE(textures_->BuildWaitingSurface()) << "none waits any more";
 
   // Outside the scope a texture is built at once.
@@ -309,6 +308,103 @@ TEST_F(DeviceTextureTest, TexturesLoadedForFirstUseReadTheirFilesWhenFirstDrawn)
   Texture2D* after = textures_->LoadTexture(false, "data\\after.bmp", "");
   EXPECT_FALSE(after->IsWaitingForFirstUse());
   EXPECT_EQ(after->GetWidth(), 4u);
+}
+
+// Only the headers are read when a texture is loaded for its first use. A file that is missing, does not
+// open or has a header its reader refuses is reported then, once, with the reader's own words, and made
+// at once as the checkerboard; a readable one waits. The memory figure counts both alike, and does not
+// change when the waiting one is drawn.
+TEST_F(DeviceTextureTest, FirstUseTexturesReportUnreadableFilesOnceWhenLoadedAndCountTheirMemory) {
+  folder_.Write("data/wall.bmp", testkit::MakeBmp(3, 2, 3, testkit::Bytes(18, 90)));
+  testkit::Bytes bad = testkit::MakeBmp(2, 2, 3, testkit::Bytes(12, 90));
+  bad[0] = 'X';
+  folder_.Write("data/bad.bmp", bad);
+  std::filesystem::create_directories(folder_.Root() / "data" / "folder.bmp");
+  const auto error = [](const std::string& text) { return "\nError: " + text + "!\n\n"; };
+  const std::string missing = error("Failed to open \"" + files_->ResolvePath("data\\gone.bmp") + "\" file");
+  struct Row {
+    const char* diffuse;
+    const char* opacity;
+    bool mipMapping;
+    std::string error;  // empty: the texture waits, nothing reported
+    const char* why;
+  };
+  const Row rows[] = {
+      {"data\\gone.bmp", "", false, missing, "a missing file"},
+      {"data\\folder.bmp", "", false,
+       error("Failed to open \"" + files_->ResolvePath("data\\folder.bmp") + "\" file"),
+       "a folder where the file should be"},
+      {"data\\bad.bmp", "", true, error("Incorrect \"data\\bad.bmp\" file format"), "a header refused"},
+      {"data\\wall.bmp", "data\\gone.bmp", false, missing, "a missing opacity file"},
+      {"data\\wall.txt", "", false, error("Unknown \"data\\wall.txt\" image file type"), "no picture type"},
+      {"data\\wall.bmp", "", true, "", "a file that is there"},
+      {"data\\wall.bmp", "data\\wall.bmp", false, "", "one that is there, with opacity from itself"},
+  };
+  for (const Row& row : rows) {
+    log_->ClearRecords();
+    const std::uint32_t memoryBefore = textures_->GetVideoMemoryUsed();
+    Texture2D* texture = nullptr;
+    {
+      const TextureManager::SurfacesOnFirstUse scope;
+      texture = textures_->LoadTexture(row.mipMapping, row.diffuse, row.opacity);
+    }
+    ASSERT_NE(texture, nullptr) << row.why;
+    const std::vector<std::string> errors = testsupport::LogProbe(*log_).Errors();
+    if (row.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << row.why;
+      EXPECT_TRUE(texture->IsWaitingForFirstUse()) << row.why;
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{row.error}) << row.why;
+      EXPECT_FALSE(texture->IsWaitingForFirstUse()) << row.why;
+    }
+    const std::uint32_t memoryLoaded = textures_->GetVideoMemoryUsed();
+    EXPECT_GT(memoryLoaded, memoryBefore) << row.why;
+    log_->ClearRecords();
+    EXPECT_NE(static_cast<Texture2D_D3D7*>(texture)->GetSurface(), nullptr) << row.why;
+    EXPECT_TRUE(testsupport::LogProbe(*log_).Errors().empty()) << row.why << ": reported once";
+    EXPECT_EQ(textures_->GetVideoMemoryUsed(), memoryLoaded) << row.why;
+    EXPECT_EQ(memoryLoaded, memoryBefore + texture->GetVideoMemory()) << row.why;
+  }
+}
+
+// A pack archive holding one entry.
+testkit::Bytes PackOf(const std::string& name, const testkit::Bytes& bytes) {
+  testkit::Bytes out(17, 0);
+  std::memcpy(out.data() + 4, "QXPAK", 5);
+  out[9] = 100;
+  out[13] = 1;
+  out.push_back(static_cast<std::uint8_t>(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  const std::uint32_t offset = static_cast<std::uint32_t>(out.size() + 8);
+  const std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
+  out.resize(out.size() + 8);
+  std::memcpy(out.data() + offset - 8, &offset, 4);
+  std::memcpy(out.data() + offset - 4, &size, 4);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+  const std::uint32_t total = static_cast<std::uint32_t>(out.size());
+  std::memcpy(out.data(), &total, 4);
+  return out;
+}
+
+// A picture in a pack waits for its first use as one on the disk does, its size read from the entry.
+TEST_F(DeviceTextureTest, FirstUseTextureFromAPackCountsItsMemoryAndWaits) {
+  folder_.Write("pack0.pak", PackOf("data\\packed.bmp", testkit::MakeBmp(5, 4, 3, testkit::Bytes(60, 7))));
+  FileManager packed(log_.get(), folder_.Root().string(), "");
+  ASSERT_EQ(packed.GetPackCount(), 1u);
+  TextureManager textures(log_.get(), &packed, config_.get(), nullptr, render_.get());
+  log_->ClearRecords();
+  Texture2D_D3D7* texture = nullptr;
+  {
+    const TextureManager::SurfacesOnFirstUse scope;
+    texture = static_cast<Texture2D_D3D7*>(textures.LoadTexture(true, "Data\\Packed.BMP", ""));
+  }
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->IsWaitingForFirstUse());
+  EXPECT_TRUE(testsupport::LogProbe(*log_).Errors().empty());
+  // 5 x 4 becomes 4 x 4, 24 bits, with its levels 2 x 2 and 1 x 1.
+  EXPECT_EQ(textures.GetVideoMemoryUsed(), (16u + 4 + 1) * 3);
+  EXPECT_NE(texture->GetSurface(), nullptr);
+  EXPECT_EQ(texture->GetVideoMemory(), textures.GetVideoMemoryUsed());
 }
 
 TEST_F(DeviceTextureTest, ResetBuildsTexturesThatWaitForTheirFirstUse) {

@@ -26,8 +26,19 @@ namespace {
 
 class LogosWindowTest : public MenuWindowFixture {
  protected:
+  // A JPEG whose header names a 1 x 1 picture and whose image data is missing: it is taken for a picture
+  // when it is loaded, and fails (as the checkerboard) when it is decoded.
   void WriteLogo(int index) {
-    WriteFile("data/ui/textures/publishers/" + std::to_string(index) + "_logo_big.jpg", "not a picture");
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x01, 0x00, 0x01, 0x03,
+                                  0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00, 0xFF, 0xD9};
+    WriteFile("data/ui/textures/publishers/" + std::to_string(index) + "_logo_big.jpg",
+              std::string(reinterpret_cast<const char*>(jpeg), sizeof jpeg));
+  }
+  // A BMP header of a 1 x 1 picture, its pixel cut off.
+  void WriteSheet() {
+    const unsigned char bmp[54] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                   1,   0,   0,  0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 4, 0};
+    WriteFile("data/ui/sheet.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof bmp));
   }
   // One 50 ms frame of the logos window alone.
   void Step() {
@@ -119,7 +130,7 @@ TEST_F(LogosWindowTest, TwoLogosFadeOneAfterTheOther) {
 TEST_F(LogosWindowTest, TexturesMadeForLaterAreBuiltOneAFrameWhileTheFirstLogoStandsStill) {
   WriteLogo(0);
   WriteLogo(1);
-  WriteFile("data/ui/sheet.bmp", "not a picture either");
+  WriteSheet();
   Start();
   {
     // As start-up makes its fonts.

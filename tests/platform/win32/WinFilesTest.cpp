@@ -102,35 +102,53 @@ TEST_F(WinFilesTest, MapPathTriesEveryFolderThatDiffersOnlyByCase) {
             (root_ / "install/data/disk.txt").string());
 }
 
-// With the program's own folders registered, names differing by case are found below them only; a
-// path elsewhere is taken as written, so the folders above are never searched.
-TEST_F(WinFilesTest, MapPathLooksUpCaseOnlyInsideTheProgramsFolders) {
+// With the program's own folders registered, names differing by case are found below them and
+// everywhere else alike; a name below an own folder resolves inside that folder, found on the disk
+// whatever the case it was registered in. Every name is asked once before the folders are registered
+// and once after they are gone, and answers as a fresh look-up does each time.
+TEST_F(WinFilesTest, MapPathFindsCaseAlikeInsideAndOutsideTheProgramsFolders) {
   Touch("Game/Data/X.txt");
   Touch("Saves/Profiles/A.prf");
   Touch("OTHER/y.txt");
-  platform::win32::AddCaselessFolder(Win("Game"));
-  platform::win32::AddCaselessFolder(Win("Saves"));
+  Touch("Install/Data/Z.txt");
+  Touch("Music/Theme.ogg");
+  Touch("music/THEME.OGG");
   struct Row {
     const char* in;
-    const char* out;
+    const char* out;      // with the folders registered
+    const char* outside;  // before they are and after they are gone
     const char* why;
   };
   const Row rows[] = {
-      {"Game\\data\\x.TXT", "Game/Data/X.txt", "below an own folder"},
-      {"Saves\\profiles\\a.PRF", "Saves/Profiles/A.prf", "below the other own folder"},
-      {"Game\\data\\new.txt", "Game/Data/new.txt", "a new file below an own folder"},
-      {"other\\Y.TXT", "other/Y.TXT", "outside every own folder"},
-      {"game\\data\\x.txt", "Game/Data/X.txt", "an own folder named in other case, as listings give it"},
+      {"Game\\data\\x.TXT", "Game/Data/X.txt", "Game/Data/X.txt", "below an own folder"},
+      {"Saves\\profiles\\a.PRF", "Saves/Profiles/A.prf", "Saves/Profiles/A.prf",
+       "below the other own folder"},
+      {"Game\\data\\new.txt", "Game/Data/new.txt", "Game/Data/new.txt", "a new file below an own folder"},
+      {"other\\Y.TXT", "OTHER/y.txt", "OTHER/y.txt", "outside every own folder"},
+      {"game\\data\\x.txt", "Game/Data/X.txt", "Game/Data/X.txt",
+       "an own folder named in other case, as listings give it"},
+      {"install\\DATA\\z.TXT", "Install/Data/Z.txt", "Install/Data/Z.txt",
+       "below an own folder registered in other case than the disk's"},
+      {"INSTALL\\data\\new.txt", "Install/Data/new.txt", "Install/Data/new.txt", "a new file there"},
+      {"install", "Install", "Install", "that own folder itself"},
+      {"music\\theme.ogg", "Music/Theme.ogg", "music/THEME.OGG",
+       "the own folder, not the one beside it that differs only by case, whatever was asked before"},
   };
+  for (const Row& row : rows) {
+    EXPECT_EQ(platform::win32::MapPath(Win(row.in)), (root_ / row.outside).string()) << row.why << ", before";
+  }
+  for (const char* own : {"Game", "Saves", "install", "Music"}) {
+    platform::win32::AddCaselessFolder(Win(own));
+  }
   for (const Row& row : rows) {
     EXPECT_EQ(platform::win32::MapPath(Win(row.in)), (root_ / row.out).string()) << row.why;
   }
-  platform::win32::RemoveCaselessFolder(Win("Game"));
-  EXPECT_EQ(platform::win32::MapPath(Win("Game\\data\\x.TXT")), (root_ / "Game/data/x.TXT").string())
-      << "outside the folders left";
-  platform::win32::RemoveCaselessFolder(Win("Saves"));
-  EXPECT_EQ(platform::win32::MapPath(Win("other\\Y.TXT")), (root_ / "OTHER/y.txt").string())
-      << "with none registered, everywhere";
+  for (const char* own : {"Game", "Saves", "install", "Music"}) {
+    platform::win32::RemoveCaselessFolder(Win(own));
+  }
+  for (const Row& row : rows) {
+    EXPECT_EQ(platform::win32::MapPath(Win(row.in)), (root_ / row.outside).string()) << row.why << ", after";
+  }
 }
 
 // Names resolved once are remembered, but never past the life of what they named.
