@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "GameFlowFixture.h"
+#include "engine/core/BoundingBox.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/resources/Model.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/GUIGameLogicMenuWindowBase.h"
 #include "framework/GUIWindowBases.h"
 #include "framework/GameLogicBase.h"
+#include "game/Bonus.h"
 #include "game/Game.h"
 #include "game/GameLogic.h"
 #include "game/GameLogicData.h"
@@ -286,13 +289,15 @@ TEST_F(GameFlowTest, QuittingFromALevel) {
 }
 
 // The largest puzzle of the built data (80 pieces, its real cut) left to ride the tray: the queue fills
-// the whole path and races into the pit. In every frame no piece on the tray reaches under the HUD strip
-// or off the screen, and no two pieces cover the same spot except round a right-angled turn of the path,
-// where two cells 60 units apart along the path come within 42 units of each other: there only the
-// corners of their cells, within 20 units of the turn both ways, may meet. A piece's body is traced by
-// its sample points (every third pixel of its shape), carried onto the tray at the piece's scale and
-// marked on a grid of 1-unit cells; two pieces overlap when they mark the same cell. In relax mode the
-// queue comes to rest against the path's end, and resting pieces do not meet even round a turn.
+// the whole path and races into the pit. The track drawn along the path leaves the board's frame clear.
+// In every frame no piece on the tray reaches under the HUD strip or off the screen, no piece or bonus
+// covers the board's frame or its shadow (a piece with its own shadow), and no two pieces cover the
+// same spot except round a right-angled turn of the path, where two cells 60 units apart along the path
+// come within 42 units of each other: there only the corners of their cells, within 20 units of the
+// turn both ways, may meet. A piece's body is traced by its sample points (every third pixel of its
+// shape), carried onto the tray at the piece's scale and marked on a grid of 1-unit cells; two pieces
+// overlap when they mark the same cell. In relax mode the queue comes to rest against the path's end,
+// and resting pieces do not meet even round a turn.
 class TrayRunTest : public GameFlowTest {
  protected:
   void SetUp() override {
@@ -338,11 +343,42 @@ void TrayRunTest::Ride(bool relax) {
   // The HUD strip starts at x 756; a tray piece throws its shadow 3 units right and down.
   constexpr float kStrip = 756.0f;
   constexpr float kShadow = 3.0f;
+  // The board sits in a wooden frame with a gold edge, 5 units wide, whose soft shadow reaches 10 units
+  // past the board; the track is drawn 50 units wide along the path, its own gold edge outermost.
+  constexpr float kFrame = 5.0f;
+  constexpr float kFrameShadow = 10.0f;
+  constexpr float kTrackHalfWidth = 25.0f;
+  using CorvantisEngine::Vector2;
+  const CorvantisEngine::BoundingBox& board = Level()->GetBoard()->GetBoardRect();
+  // How far the box from low to high keeps from the board grown by reach (negative: it reaches in).
+  const auto gapToFrame = [&board](const Vector2& low, const Vector2& high, float reach) {
+    return std::max({board.worldMin.x - reach - high.x, low.x - board.worldMax.x - reach,
+                     board.worldMin.y - reach - high.y, low.y - board.worldMax.y - reach});
+  };
+  // The track runs beside the frame and never over it, so the frame shows whole round the board.
+  const std::vector<Vector2>& path = Level()->GetDepository()->GetPathPoints();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const Vector2 low{std::min(path[i].x, path[i + 1].x) - kTrackHalfWidth,
+                      std::min(path[i].y, path[i + 1].y) - kTrackHalfWidth};
+    const Vector2 high{std::max(path[i].x, path[i + 1].x) + kTrackHalfWidth,
+                       std::max(path[i].y, path[i + 1].y) + kTrackHalfWidth};
+    EXPECT_GE(gapToFrame(low, high, kFrame), 0.0f)
+        << "the track's segment " << i << " covers the board's frame";
+  }
+  int frames = 0;
+  int bonusSightings = 0;
+  // The nearest any cell on the tray came to the frame's shadow, in units.
+  float nearestToFrame = 1000.0f;
+  const auto clearOfFrame = [&](const Vector2& low, const Vector2& high, const std::string& what) {
+    const float gap = gapToFrame(low, high, kFrameShadow);
+    nearestToFrame = std::min(nearestToFrame, gap);
+    ASSERT_GE(gap, 0.0f) << what << " from (" << low.x << ", " << low.y << ") to (" << high.x << ", "
+                         << high.y << ") covers the board's frame or its shadow, frame " << frames;
+  };
   float furthest = 0.0f;
   std::size_t mostOnTray = 0;
   bool endReached = false;
   int touchingFrames = 0;
-  int frames = 0;
   bool touched = false;
   // A lost level ends by itself; relax mode's queue comes to rest at the path's end.
   for (; frames < (relax ? kLongWait / 2 : 2 * kLongWait) && LevelRunning(); ++frames) {
@@ -351,6 +387,13 @@ void TrayRunTest::Ride(bool relax) {
     for (const auto& entry : Level()->GetDepository()->GetQueue()) {
       if (entry->piece != nullptr && entry->piece->IsVisible()) {
         tray.push_back(entry->piece);
+      }
+      // A bonus is drawn as its model's box, at the scale the tray gives it.
+      if (entry->bonus != nullptr && entry->bonus->IsVisible() && entry->bonus->GetModel() != nullptr) {
+        const CorvantisEngine::BoundingBox& box = entry->bonus->GetModel()->box;
+        ++bonusSightings;
+        ASSERT_NO_FATAL_FAILURE(
+            clearOfFrame({box.worldMin.x, box.worldMin.y}, {box.worldMax.x, box.worldMax.y}, "a bonus"));
       }
     }
     mostOnTray = std::max(mostOnTray, tray.size());
@@ -363,6 +406,8 @@ void TrayRunTest::Ride(bool relax) {
       ASSERT_GE(low.x, 0.0f) << "piece " << piece->GetIndex() << " frame " << frames;
       ASSERT_GE(low.y - kShadow, 0.0f) << "piece " << piece->GetIndex() << " frame " << frames;
       ASSERT_LE(high.y, 600.0f) << "piece " << piece->GetIndex() << " frame " << frames;
+      ASSERT_NO_FATAL_FAILURE(clearOfFrame({low.x, low.y - kShadow}, {high.x + kShadow, high.y},
+                                           "piece " + std::to_string(piece->GetIndex())));
       furthest = std::max(furthest, high.x);
       bodies.push_back(Body(*piece, *level));
     }
@@ -394,8 +439,10 @@ void TrayRunTest::Ride(bool relax) {
   }
   RecordProperty("frames_with_cells_meeting_at_a_turn", touchingFrames);
   RecordProperty("frames", frames);
+  RecordProperty("nearest_to_the_board_frame", std::to_string(nearestToFrame));
   EXPECT_GT(mostOnTray, 30u) << "the queue filled the path";
   EXPECT_GT(furthest, 740.0f) << "pieces rode up the right-hand side";
+  EXPECT_GT(bonusSightings, 0) << "bonuses rode the tray too";
   if (relax) {
     EXPECT_TRUE(LevelRunning() && !endReached);
     EXPECT_FALSE(touched) << "pieces resting round a turn meet";
