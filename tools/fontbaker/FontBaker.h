@@ -30,8 +30,9 @@ struct FontBakeOptions {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> ranges = {{32, 126}, {160, 255}};
   // Width of the rim round each glyph in sheet pixels, 0 for none (at most 16).
   std::uint32_t outline = 0;
-  // The rim's colour (red, green, blue).
-  std::uint8_t outlineColour[3] = {34, 24, 18};
+  // The rim's colour (red, green, blue). A grey rim keeps every texel of the sheet grey, so the device
+  // stores it as luminance and alpha (2 bytes a texel) rather than in full colour (4).
+  std::uint8_t outlineColour[3] = {24, 24, 24};
 };
 
 // "32-126,160-255,0x100-0x17F": comma-separated codes or inclusive ranges, decimal or 0x hex, each
