@@ -383,6 +383,29 @@ class FrameReplayTest : public DeviceFixture {
     device_->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
   }
 
+  // Inside a scene: the target cleared to black, and what is drawn next blended over it by its alpha, with
+  // no depth test, lighting, culling or alpha test.
+  void BlackToBlendOver() {
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    State(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+    State(D3DRENDERSTATE_LIGHTING, FALSE);
+    State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    State(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+    State(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  }
+
+  // A white quad over a rectangle of the target's pixels, from its top-left corner (a negative width
+  // mirrors it), in the clip space of FlatOnTheWholeTarget.
+  static std::vector<Vertex> PixelQuad(float left, float top, float width, float height) {
+    const float x0 = left / (kWidth / 2.0f) - 1.0f;
+    const float x1 = (left + width) / (kWidth / 2.0f) - 1.0f;
+    const float y1 = 1.0f - top / (kHeight / 2.0f);
+    const float y0 = 1.0f - (top + height) / (kHeight / 2.0f);
+    return Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu);
+  }
+
   void Present() {
     RECT area{0, 0, kWidth, kHeight};
     EXPECT_EQ(primary_->Blt(&area, back_, nullptr, DDBLT_WAIT, nullptr), DD_OK);
@@ -638,12 +661,7 @@ TEST_F(FrameReplayTest, TexturesDrawnTexelForPixelArePointSampled) {
     Stage(0, D3DTSS_MIPFILTER, D3DTFP_NONE);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.textureScale != 0.0f ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
     Stage(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    // Pixels to clip space: x from -1 at the left, y from 1 at the top.
-    const float x0 = c.left / (kWidth / 2.0f) - 1.0f;
-    const float x1 = (c.left + c.width) / (kWidth / 2.0f) - 1.0f;
-    const float y1 = 1.0f - c.top / (kHeight / 2.0f);
-    const float y0 = 1.0f - (c.top + c.height) / (kHeight / 2.0f);
-    DrawIndexed(Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_TEX1, false);
+    DrawIndexed(PixelQuad(c.left, c.top, c.width, c.height), D3DFVF_XYZ | D3DFVF_TEX1, false);
     ASSERT_EQ(device_->EndScene(), D3D_OK);
     const std::vector<std::uint8_t> drawn = ReadPixels();
     Present();
@@ -854,14 +872,7 @@ TEST_F(FrameReplayTest, TexturesAreKeptInTheSmallestExactStorage) {
     RecordNextFrame(recording);
     FlatOnTheWholeTarget();
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    State(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
-    State(D3DRENDERSTATE_LIGHTING, FALSE);
-    State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    State(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
-    State(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
-    State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    BlackToBlendOver();
     device_->SetTexture(0, texture);
     Stage(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -997,14 +1008,7 @@ TEST_F(FrameReplayTest, ALockedTextureKeepsTheTexelsItWasUploadedWith) {
   auto draw = [&](IDirectDrawSurface7* texture) {
     FlatOnTheWholeTarget();
     EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
-    State(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
-    State(D3DRENDERSTATE_LIGHTING, FALSE);
-    State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    State(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
-    State(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
-    State(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    State(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    BlackToBlendOver();
     device_->SetTexture(0, texture);
     Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -1014,11 +1018,8 @@ TEST_F(FrameReplayTest, ALockedTextureKeepsTheTexelsItWasUploadedWith) {
     Stage(0, D3DTSS_MINFILTER, D3DTFN_POINT);
     Stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     Stage(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    const float x0 = kLeft / (kWidth / 2.0f) - 1.0f;
-    const float x1 = (kLeft + static_cast<float>(kSize)) / (kWidth / 2.0f) - 1.0f;
-    const float y1 = 1.0f - kTop / (kHeight / 2.0f);
-    const float y0 = 1.0f - (kTop + static_cast<float>(kSize)) / (kHeight / 2.0f);
-    DrawIndexed(Quad(x0, y0, x1, y1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_TEX1, false);
+    DrawIndexed(PixelQuad(kLeft, kTop, static_cast<float>(kSize), static_cast<float>(kSize)),
+                D3DFVF_XYZ | D3DFVF_TEX1, false);
     EXPECT_EQ(device_->EndScene(), D3D_OK);
     std::vector<std::uint8_t> drawn = ReadPixels();
     Present();
