@@ -386,7 +386,7 @@ class FrameReplayTest : public DeviceFixture {
   // Inside a scene: the target cleared to black, and what is drawn next blended over it by its alpha, with
   // no depth test, lighting, culling or alpha test.
   void BlackToBlendOver() {
-    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
     State(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
     State(D3DRENDERSTATE_LIGHTING, FALSE);
     State(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
@@ -872,7 +872,7 @@ TEST_F(FrameReplayTest, TexturesAreKeptInTheSmallestExactStorage) {
     RecordNextFrame(recording);
     FlatOnTheWholeTarget();
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    BlackToBlendOver();
+    ASSERT_NO_FATAL_FAILURE(BlackToBlendOver());
     device_->SetTexture(0, texture);
     Stage(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
