@@ -406,6 +406,8 @@ void Config::ClearChangedFlags() {
 void Config::Load() {
   ResetAll();
   pendingLines_.clear();
+  iniKept_ = false;
+  iniKeptReason_.clear();
   // A read-only value the last reading gave goes back to its default unless this file gives it again.
   for (auto& [name, variable] : variables_) {
     if (variable->fromIni && variable->removed) {
@@ -426,8 +428,14 @@ void Config::Load() {
           pendingLines_[name] = line;
         }
       }
-    } catch (const FileError&) {
-      // No ini file yet, or an unreadable one: the defaults stand.
+    } catch (const FileError& error) {
+      // No ini file yet: the defaults stand and Save writes one. A file that is there but cannot be
+      // read (no permission, another user's file) may hold the player's settings: the defaults stand
+      // for this session, and Save leaves it as it is.
+      if (!FileManager::IsMissingOnDisk(files_->ResolvePath(iniPath_))) {
+        iniKept_ = true;
+        iniKeptReason_ = error.GetMessage();
+      }
     }
   }
   if (forceDefaultVideoMode_) {
@@ -483,6 +491,14 @@ std::string Config::LogValue(const std::string& value) {
 
 void Config::Save() {
   if (files_ == nullptr) {
+    return;
+  }
+  if (iniKept_) {
+    if (!iniKeptLogged_ && log_ != nullptr) {
+      log_->Error("\"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) + "\" cannot be read (" +
+                  iniKeptReason_ + "); it is left as it is and the settings are not saved in this session");
+    }
+    iniKeptLogged_ = true;
     return;
   }
   // The new file is written beside the old one and replaces it only when complete and on the disk, so a

@@ -10,8 +10,8 @@
 //
 // Main thread only. Owns its variable records, not the bound fields (callers keep them alive while
 // the variable exists). Nothing throws: unknown names read as false, 0 or empty and are ignored by
-// setters; a missing ini file leaves the defaults; a failed save is logged as an error and the old
-// file stays as it was.
+// setters; a missing ini file leaves the defaults, and so does one that cannot be read, which is then
+// never written over; a failed save is logged as an error and the old file stays as it was.
 //
 // Read-only variables are the player's to set in the ini file alone: its lines set them (at Load, or
 // at the variable's registration when it comes later), while ExecuteLine (the console, the window)
@@ -109,8 +109,11 @@ class Config {
   // opens on) falls back to the variable's default, with one warning.
   void Load();
   // Writes the ini file through a temporary file of this process, synced to the disk, that then
-  // replaces the old file.
+  // replaces the old file. An ini file that Load found on the disk but could not read is never
+  // replaced: Save then writes nothing and says so once in the log.
   void Save();
+  // Whether the last Load found an ini file it could not read (left as it is by Save).
+  bool IsIniKept() const { return iniKept_; }
 
   // What ExecuteLine does to a line's spaces first: each pair of spaces goes, so a run of n spaces leaves
   // n mod 2 (other blanks stay).
@@ -160,6 +163,9 @@ class Config {
   std::map<std::string, std::string> pendingLines_;
   bool forceDefaultVideoMode_;
   bool forceDefaultFullScreen_;
+  bool iniKept_ = false;
+  std::string iniKeptReason_;  // why it could not be read, for the log
+  bool iniKeptLogged_ = false;
 };
 
 }  // namespace CorvantisEngine

@@ -76,6 +76,11 @@ class FileManager {
 
   // Relative paths below resolve against the executable's folder.
   static bool IsFileOnDisk(const std::string& path);
+  // True only when nothing stands at the path (it, or a folder on its way, does not exist): a file or
+  // folder that is there, or a path whose folders cannot be searched, answers false.
+  static bool IsMissingOnDisk(const std::string& path);
+  // A folder that is on the disk but whose names cannot be listed (no read or search permission).
+  static bool IsFolderUnlistable(const std::string& path);
   static std::string GetFullPath(const std::string& path);
   // Creates every folder named before a backslash of the path (not the last part).
   static void CreateFolders(const std::string& path);

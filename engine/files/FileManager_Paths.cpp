@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -105,6 +106,23 @@ void ListFilesBelow(const std::string& path, const std::string& mask, std::vecto
 
 bool FileManager::IsFileOnDisk(const std::string& path) {
   return _access(AgainstExecutable(path).c_str(), 0) == 0;
+}
+
+bool FileManager::IsMissingOnDisk(const std::string& path) {
+  if (_access(AgainstExecutable(path).c_str(), 0) == 0) {
+    return false;
+  }
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+bool FileManager::IsFolderUnlistable(const std::string& path) {
+  const std::filesystem::path host(platform::win32::MapPath(AgainstExecutable(path)));
+  std::error_code error;
+  if (!std::filesystem::is_directory(host, error)) {
+    return false;
+  }
+  std::filesystem::directory_iterator names(host, error);
+  return static_cast<bool>(error);
 }
 
 std::string FileManager::GetFullPath(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/StringUtils.h"
 #include "engine/files/FileManager.h"
+#include "support/HeldToPermissions.h"
 #include "support/TempFolder.h"
 
 namespace CorvantisEngine {
@@ -278,6 +280,71 @@ TEST_F(ConfigTest, FailedSaveIsLoggedAndKeepsTheOldFile) {
   ASSERT_EQ(log_.GetRecordCount(), before + 1);
   EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
   EXPECT_NE(log_.GetRecord(before).text.find(Temporary().substr(4)), std::string::npos);
+}
+
+// The player's settings in a file the game cannot read (no permission, another user's file, a folder
+// that cannot be searched) play on defaults and are never replaced; a missing file is still written.
+TEST_F(ConfigTest, AnIniThatCannotBeReadIsNeverWrittenOver) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  const std::string settings = "r_texture_anisotropy 4\r\nv_fullscreen 0\r\nv_mode 800x600x32\r\n";
+  struct Row {
+    const char* what;
+    std::function<std::unique_ptr<testsupport::ScopedPermissions>(const std::filesystem::path& ini)> block;
+  };
+  const Row rows[] = {
+      {"a file without read permission",
+       [](const std::filesystem::path& ini) {
+         return std::make_unique<testsupport::ScopedPermissions>(ini, std::filesystem::perms::none);
+       }},
+      {"another user's file",
+       [](const std::filesystem::path& ini) {
+         EXPECT_EQ(::chown(ini.c_str(), 65534, 65534), 0);
+         return std::make_unique<testsupport::ScopedPermissions>(
+             ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+       }},
+      {"a folder that cannot be searched",
+       [](const std::filesystem::path& ini) {
+         return std::make_unique<testsupport::ScopedPermissions>(ini.parent_path(),
+                                                                 std::filesystem::perms::owner_write);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove(temp_.Host("cfg/Game.ini"));  // another user's file stays theirs
+    temp_.Write("cfg/Game.ini", settings);
+    auto config = Make();
+    const int before = log_.GetRecordCount();
+    {
+      const auto blocked = row.block(temp_.Host("cfg/Game.ini"));
+      config->Load();
+      EXPECT_EQ(config->v_fullscreen, 1) << "the defaults are played";
+      EXPECT_EQ(config->r_texture_anisotropy, 1);
+      EXPECT_TRUE(config->IsIniKept());
+      config->v_vsync = 0;
+      config->Save();
+      config->Save();
+    }
+    EXPECT_EQ(Ini(), settings);
+    EXPECT_FALSE(std::filesystem::exists(temp_.Host(Temporary())));
+    ASSERT_EQ(log_.GetRecordCount(), before + 1) << "one line says why, however often it is saved";
+    EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
+    EXPECT_NE(log_.GetRecord(before).text.find("Game.ini\" cannot be read ("), std::string::npos);
+    EXPECT_NE(log_.GetRecord(before).text.find("it is left as it is and the settings are not saved"),
+              std::string::npos);
+    // Readable again: the next start reads it and saves as before.
+    config->Load();
+    EXPECT_FALSE(config->IsIniKept());
+    EXPECT_EQ(config->v_fullscreen, 0);
+  }
+
+  std::filesystem::remove(temp_.Host("cfg/Game.ini"));
+  auto fresh = Make();
+  fresh->Load();
+  EXPECT_FALSE(fresh->IsIniKept()) << "a missing file is no one's settings";
+  fresh->v_vsync = 0;
+  fresh->Save();
+  EXPECT_NE(Ini().find("v_vsync 0\r\n"), std::string::npos);
 }
 
 // A relative data folder lies beside the executable, wherever the current folder is: the finished ini
