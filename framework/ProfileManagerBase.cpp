@@ -60,6 +60,15 @@ void ProfileManagerBase::LoadProfiles() {
   }
   RemoveUnfinishedSave(files_, log_, GetListPath());
 
+  if (CorvantisEngine::FileManager::IsFolderUnlistable(profilesFolder)) {
+    // Its players stay on the disk as they are, and so does the list that names them, for when they
+    // are back. (A new player's file name is still checked against theirs: that needs no listing.)
+    keepListFile_ = true;
+    log_->Error("The players' folder \"" + profilesFolder +
+                "\" cannot be read; its players are left as they are and the list is not saved in this "
+                "session");
+    SaveProblems::Get().AddUnreadFile(HostPath(profilesFolder) + "/");  // named as a folder
+  }
   files_->ListFiles(profilesFolder, "*.prf", listed);
   for (const std::string& path : listed) {
     const std::string fileName = CorvantisEngine::FileManager::GetFileName(path);

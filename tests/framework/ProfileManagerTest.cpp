@@ -10,6 +10,7 @@
 #include "framework/AudioManager.h"
 #include "framework/ProfileManagerBase.h"
 #include "framework/SaveProblems.h"
+#include "tests/support/HeldToPermissions.h"
 
 namespace GameFramework {
 namespace {
@@ -278,6 +279,79 @@ TEST_F(ProfileManagerTest, AFolderThatTakesNoFilesIsToldOnceWithTheReason) {
             "\"" + rig_.Folder().Host("save/blocked").string() + "\" is a file, not a folder");
   EXPECT_FALSE(SaveProblems::Get().TakeWriteFailure(failure));
   EXPECT_EQ(Read("blocked"), "a file");
+}
+
+// A players' folder that is there but cannot be listed: its players and the list naming them stay as
+// they are, the folder is named for the player, and a new player's save fails like any other.
+TEST_F(ProfileManagerTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  std::string anna;
+  {
+    auto manager = Open();
+    ProfileBase* profile = manager->AddProfile(L"Anna");
+    anna = profile->GetFileName();
+    manager->SetCurrentProfile(profile, true);
+  }
+  const std::string list = List();
+  const std::string annaBytes = Read("profiles/" + anna);
+  {
+    const testsupport::ScopedPermissions closed(rig_.Folder().Host("save/profiles"),
+                                                std::filesystem::perms::none);
+    auto manager = Open();
+    EXPECT_TRUE(manager->GetProfiles().empty());
+    EXPECT_TRUE(manager->IsListFileKept());
+    EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kError,
+                          "The players' folder \"" + Save() + "\\profiles\" cannot be read"),
+              1);
+    std::vector<std::string> unread;
+    ASSERT_TRUE(SaveProblems::Get().TakeUnreadFiles(unread));
+    EXPECT_EQ(unread, (std::vector<std::string>{rig_.Folder().Host("save/profiles").string() + "/"}));
+    // The player types a name at the welcome window.
+    ProfileBase* bo = manager->AddProfile(L"Bo");
+    manager->SetCurrentProfile(bo, true);
+    EXPECT_FALSE(bo->Save());
+    SaveProblems::WriteFailure failure;
+    ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
+    EXPECT_EQ(failure.folder, rig_.Folder().Host("save/profiles").string());
+    EXPECT_EQ(failure.reason, "the folder may not be written to");
+    EXPECT_EQ(List(), list);
+  }
+  EXPECT_EQ(Read("profiles/" + anna), annaBytes);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(rig_.Folder().Host("save/profiles")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{anna}));
+  auto manager = Open();
+  ASSERT_NE(manager->Current(), nullptr);
+  EXPECT_EQ(manager->Current()->GetName(), L"Anna");
+}
+
+// A folder the player may not write to (a read-only mount behaves the same): the first failed save is
+// kept for the player with the reason, once; the players already there still play.
+TEST_F(ProfileManagerTest, AProfileThatMayNotBeSavedIsToldOnce) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  std::string anna;
+  {
+    auto manager = Open();
+    anna = manager->AddProfile(L"Anna")->GetFileName();
+  }
+  const std::string annaBytes = Read("profiles/" + anna);
+  const testsupport::ScopedPermissions readOnly(
+      rig_.Folder().Host("save/profiles"),
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  auto manager = Open();
+  ASSERT_EQ(manager->Names(), (std::vector<std::wstring>{L"Anna"}));
+  EXPECT_FALSE(manager->FindProfile(L"Anna")->Save());
+  EXPECT_EQ(manager->AddProfile(L"Bo")->Save(), false);
+  SaveProblems::WriteFailure failure;
+  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
+  EXPECT_EQ(failure.folder, rig_.Folder().Host("save/profiles").string());
+  EXPECT_EQ(failure.reason, "the folder may not be written to");
+  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailure(failure)) << "told once";
+  EXPECT_GE(CountLogged(CorvantisEngine::LogRecord::kError, "Failed to save"), 2);
+  EXPECT_EQ(Read("profiles/" + anna), annaBytes);
 }
 
 TEST_F(ProfileManagerTest, AProfileFileWithoutAStemNeverTakesTheFolderWithIt) {
