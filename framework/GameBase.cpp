@@ -29,6 +29,7 @@
 #include "framework/ProfileBase.h"
 #include "framework/ProfileManagerBase.h"
 #include "framework/SaveProblems.h"
+#include "framework/SavedFile.h"
 #include "platform/win32/WinFileHandles.h"
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinThreads.h"
@@ -173,6 +174,9 @@ void GameBase::Init() {
   ShowStartPicture();
 
   RemoveAbandonedIniSaves();
+  // Settings that could not be read are played on defaults and never written over: the player is told.
+  if (config->IsIniKept())
+    SaveProblems::Get().AddUnreadFile(HostPath(files->ResolvePath(config->GetIniPath())));
   try {
     languageManager = std::make_unique<LanguageManager>(files, registryKey);
     RegisterDebugCommands();

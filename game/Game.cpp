@@ -536,7 +536,9 @@ void Game::ShowSaveNotice() {
                                                           profilesWindow.get(), startGameWindow.get()};
   for (GameFramework::GUIFrameworkWindow* window : calmMenus) {
     auto* menu = dynamic_cast<GUIMenuWindow*>(window);
-    if (menu == nullptr || !menu->IsActive())
+    // A window with a result is on its way out (the next frame's dispatch hides it and shows another,
+    // which would push the notice off the screen with its news taken): the notice waits for the next.
+    if (menu == nullptr || !menu->IsActive() || window->result != 0)
       continue;
     window->Hide();
     noticeOpener = window;

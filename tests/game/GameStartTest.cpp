@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/config/Config.h"
 #include "engine/render/Image.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/ProfileManagerBase.h"
@@ -19,6 +22,7 @@
 #include "platform/headless/HeadlessClock.h"
 #include "tests/game/GameFlowFixture.h"
 #include "tests/game/windows/InputScript.h"
+#include "tests/support/HeldToPermissions.h"
 #include "tools/gui/GUITextControl.h"
 
 namespace Puzzle {
@@ -33,6 +37,42 @@ class GameStartTest : public flowtest::GameFlowFixture {
   static bool Active(const Game& game, std::size_t slot) {
     auto* window = dynamic_cast<GUIMenuWindow*>(game.GetWindows()[slot]);
     return window != nullptr && window->IsActive();
+  }
+  // Whether the notice's text holds `part`. Its lines are broken at blanks; they are read as one text
+  // with single blanks.
+  static bool NoticeSays(const GUINoticeWindow* notice, const std::wstring& part) {
+    if (notice == nullptr)
+      return false;
+    const GUITools::GUIControl* text = notice->GetControl("window_notice/window/text");
+    const auto* label = dynamic_cast<const GUITools::GUITextControl*>(text);
+    std::wstring shown;
+    for (const std::wstring& line : label != nullptr ? label->lines : std::vector<std::wstring>())
+      shown += line + L" ";
+    std::wstring single;
+    for (const wchar_t c : shown) {
+      if (c != L' ' || single.empty() || single.back() != L' ')
+        single += c;
+    }
+    return single.find(part) != std::wstring::npos;
+  }
+  static bool NoticeUp(const Game& game) {
+    return game.GetNoticeWindow() != nullptr && game.GetNoticeWindow()->IsActive();
+  }
+  // The bytes of a file, or of every file below a folder (by name).
+  static std::map<std::string, std::string> Contents(const std::filesystem::path& path) {
+    std::map<std::string, std::string> bytes;
+    const auto read = [&](const std::filesystem::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      bytes[file.filename().string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    if (std::filesystem::is_directory(path)) {
+      for (const auto& entry : std::filesystem::directory_iterator(path))
+        read(entry.path());
+    } else {
+      read(path);
+    }
+    return bytes;
   }
 };
 
@@ -78,20 +118,7 @@ TEST_F(GameStartTest, LogosAndLoadingLeadToTheWelcomeWindowAfterTheSavedGamesNot
   });
   // Made with the other windows once loading has finished.
   GUINoticeWindow* notice = nullptr;
-  const auto noticeSays = [&](const std::wstring& part) {
-    const GUITools::GUIControl* text = notice->GetControl("window_notice/window/text");
-    const auto* label = dynamic_cast<const GUITools::GUITextControl*>(text);
-    std::wstring shown;
-    for (const std::wstring& line : label != nullptr ? label->lines : std::vector<std::wstring>())
-      shown += line + L" ";
-    // Lines are broken at blanks; the test reads them as one text with single blanks.
-    std::wstring single;
-    for (const wchar_t c : shown) {
-      if (c != L' ' || single.empty() || single.back() != L' ')
-        single += c;
-    }
-    return single.find(part) != std::wstring::npos;
-  };
+  const auto noticeSays = [&](const std::wstring& part) { return NoticeSays(notice, part); };
   ASSERT_TRUE(input.RunUntil(
       [&] {
         notice = game.GetNoticeWindow();
@@ -119,6 +146,64 @@ TEST_F(GameStartTest, LogosAndLoadingLeadToTheWelcomeWindowAfterTheSavedGamesNot
   EXPECT_TRUE(game.GetProfileManager()->GetProfiles().empty());
   game.GetEngine()->RequestExit();
   EXPECT_TRUE(game.IsQuit());
+}
+
+// Played as a player who cannot read their own saves (an ordinary user, or root held to the permission
+// bits): the settings and the players' folder are named in the notice and never written over; the new
+// player typed at the welcome window cannot be saved, and that notice comes before the main menu.
+TEST_F(GameStartTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold) {
+  if (!HasPack())
+    GTEST_SKIP() << "the data pack is not built";
+  if (testsupport::RanHeldToPermissions())
+    return;
+  const std::filesystem::path ini = SaveFolder() / "Brindlewick.ini";
+  const std::filesystem::path players = SaveFolder() / "profiles";
+  std::filesystem::create_directories(players);
+  {
+    std::ofstream(ini, std::ios::binary)
+        << "r_texture_anisotropy 4\r\nv_fullscreen 0\r\nv_mode 800x600x32\r\n";
+    std::ofstream(players / "alice_12345678901.prf", std::ios::binary) << "Alice's progress";
+  }
+  const auto iniBefore = Contents(ini);
+  const auto playersBefore = Contents(players);
+  {
+    const testsupport::ScopedPermissions closedIni(ini, std::filesystem::perms::none);
+    const testsupport::ScopedPermissions closedPlayers(players, std::filesystem::perms::none);
+    Game game(Game::kMaker, Game::kTitle, Game::kVersion);
+    EXPECT_EQ(game.GetEngine()->GetConfig()->v_fullscreen, 1) << "the defaults are played";
+    windowstest::InputScript input(game.GetEngine(), [&] {
+      platform::headless::StepClockMilliseconds(40);
+      game.Frame();
+    });
+    ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 1500)) << "logos and loading end";
+    const GUINoticeWindow* notice = game.GetNoticeWindow();
+    EXPECT_TRUE(
+        NoticeSays(notice, L"could not be read. They are left as they are: Brindlewick.ini, profiles/"));
+    input.Frames(25);  // the panel slides in
+    ASSERT_TRUE(input.Click(*notice, "/window/button_0"));
+    ASSERT_TRUE(input.RunUntil([&] { return Active(game, kWelcome); }, 200));
+
+    input.Frames(25);  // the welcome window slides in
+    input.Type(Windows(), u"Bob");
+    input.Press(DIK_RETURN);
+    ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 200)) << "the failed save is told";
+    EXPECT_TRUE(NoticeSays(notice, L"Your progress cannot be saved in "));
+    EXPECT_TRUE(NoticeSays(notice, L"/Brindlewick/profiles: the folder may not be written to."));
+    input.Frames(25);
+    input.Press(DIK_RETURN);
+    ASSERT_TRUE(input.RunUntil([&] { return Active(game, kMainMenu); }, 200)) << "then the main menu";
+    input.Frames(50);
+    EXPECT_TRUE(Active(game, kMainMenu)) << "told once";
+    EXPECT_FALSE(NoticeUp(game));
+    ASSERT_NE(game.GetProfileManager()->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(game.GetProfileManager()->GetCurrentProfile()->GetName(), L"Bob");
+    game.GetEngine()->RequestExit();
+    EXPECT_TRUE(game.IsQuit());
+  }
+  // The game has saved its settings at exit, or would have: nothing of the player's was written over.
+  EXPECT_EQ(Contents(ini), iniBefore);
+  EXPECT_EQ(Contents(players), playersBefore);
+  EXPECT_FALSE(std::filesystem::exists(SaveFolder() / "profiles.pmf")) << "the list stays as it was: none";
 }
 
 }  // namespace
