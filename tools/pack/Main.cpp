@@ -1,11 +1,16 @@
-// qxpak: writes a "QXPAK" archive from a folder, or appends one to a copy of an executable.
+// qxpak: writes a "QXPAK" archive from a folder, or appends one to a copy of an executable; lists an
+// archive.
 //
-//   qxpak [--prefix NAME] [--append EXECUTABLE] OUTPUT FOLDER
+//   qxpak [--prefix NAME] [--append EXECUTABLE] [--files LIST]... OUTPUT FOLDER
+//   qxpak --list ARCHIVE
 //
 // Entries are named NAME\<path below FOLDER> (NAME defaults to "data", "" stores bare paths), lower-cased
-// with backslashes, as the file manager asks for them. With --append, OUTPUT is a copy of EXECUTABLE
-// carrying the archive at its end. The result is mounted once with the engine's reader before the tool
-// reports success.
+// with backslashes, as the file manager asks for them. Without --files every file below FOLDER is
+// packed; with it exactly the files the lists name (paths below FOLDER, one a line), and a named file
+// that is missing is an error. With --append, OUTPUT is a copy of EXECUTABLE carrying the archive at its
+// end. The result is mounted once with the engine's reader before the tool reports success.
+//
+// --list prints one line per entry, in stored order: its name, a blank and its size in bytes.
 
 #include <cstdio>
 #include <cstring>
@@ -24,8 +29,28 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: qxpak [--prefix NAME] [--append EXECUTABLE] OUTPUT FOLDER\n");
+  std::fprintf(stderr,
+               "usage: qxpak [--prefix NAME] [--append EXECUTABLE] [--files LIST]... OUTPUT FOLDER\n"
+               "       qxpak --list ARCHIVE\n");
   return 2;
+}
+
+int List(const std::string& archive) {
+  try {
+    CorvantisEngine::PackFile pack(nullptr, std::filesystem::absolute(archive).string(), 0, 0);
+    for (const std::string& name : pack.GetNames()) {
+      std::uint32_t size = 0;
+      pack.GetFileSize(name, size);
+      std::printf("%s %u\n", name.c_str(), static_cast<unsigned>(size));
+    }
+  } catch (const CorvantisEngine::Error& error) {
+    std::fprintf(stderr, "qxpak: %s: %s\n", archive.c_str(), error.GetMessage().c_str());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "qxpak: %s: %s\n", archive.c_str(), error.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -35,11 +60,17 @@ int main(int argc, char** argv) {
   std::string executable;
   std::string output;
   std::string folder;
+  std::vector<std::string> lists;
+  if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
+    return List(argv[2]);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--prefix") == 0 && i + 1 < argc) {
       prefix = argv[++i];
     } else if (std::strcmp(argv[i], "--append") == 0 && i + 1 < argc) {
       executable = argv[++i];
+    } else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
+      lists.push_back(argv[++i]);
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return Usage();
     } else if (output.empty()) {
@@ -54,7 +85,17 @@ int main(int argc, char** argv) {
     return Usage();
   }
   try {
-    auto entries = packtool::CollectFolder(folder, prefix);
+    std::vector<packtool::PackEntry> entries;
+    if (lists.empty()) {
+      entries = packtool::CollectFolder(folder, prefix);
+    } else {
+      std::vector<std::string> paths;
+      for (const std::string& list : lists) {
+        const auto listed = packtool::ReadFileList(list);
+        paths.insert(paths.end(), listed.begin(), listed.end());
+      }
+      entries = packtool::CollectListed(folder, paths, prefix);
+    }
     // An archive written into the folder it packs is not packed into the next one made there.
     std::error_code outputError;
     std::error_code folderError;

@@ -61,6 +61,27 @@ std::vector<std::uint8_t> BuildPack(const std::vector<PackEntry>& entries) {
   return out;
 }
 
+namespace {
+
+PackEntry ReadEntry(const std::filesystem::path& file, const std::string& relative,
+                    const std::string& prefix) {
+  PackEntry entry;
+  entry.name = StoredName(prefix.empty() ? relative : prefix + "\\" + relative);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("cannot read " + file.string());
+  }
+  entry.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return entry;
+}
+
+void SortByName(std::vector<PackEntry>& entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const PackEntry& a, const PackEntry& b) { return a.name < b.name; });
+}
+
+}  // namespace
+
 std::vector<PackEntry> CollectFolder(const std::filesystem::path& folder, const std::string& prefix) {
   if (!std::filesystem::is_directory(folder)) {
     throw std::runtime_error("not a folder: " + folder.string());
@@ -70,19 +91,54 @@ std::vector<PackEntry> CollectFolder(const std::filesystem::path& folder, const 
     if (!item.is_regular_file()) {
       continue;
     }
-    const std::string relative = item.path().lexically_relative(folder).generic_string();
-    PackEntry entry;
-    entry.name = StoredName(prefix.empty() ? relative : prefix + "\\" + relative);
-    std::ifstream in(item.path(), std::ios::binary);
-    if (!in) {
-      throw std::runtime_error("cannot read " + item.path().string());
-    }
-    entry.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    entries.push_back(std::move(entry));
+    entries.push_back(
+        ReadEntry(item.path(), item.path().lexically_relative(folder).generic_string(), prefix));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const PackEntry& a, const PackEntry& b) { return a.name < b.name; });
+  SortByName(entries);
   return entries;
+}
+
+std::vector<PackEntry> CollectListed(const std::filesystem::path& folder,
+                                     const std::vector<std::string>& paths, const std::string& prefix) {
+  if (!std::filesystem::is_directory(folder)) {
+    throw std::runtime_error("not a folder: " + folder.string());
+  }
+  std::vector<PackEntry> entries;
+  entries.reserve(paths.size());
+  for (const std::string& path : paths) {
+    const std::filesystem::path relative = std::filesystem::path(path).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
+      throw std::runtime_error("listed file outside the folder: " + path);
+    }
+    const std::filesystem::path file = folder / relative;
+    if (!std::filesystem::is_regular_file(file)) {
+      throw std::runtime_error("listed file missing: " + file.string());
+    }
+    entries.push_back(ReadEntry(file, relative.generic_string(), prefix));
+  }
+  SortByName(entries);
+  return entries;
+}
+
+std::vector<std::string> ReadFileList(const std::filesystem::path& list) {
+  std::ifstream in(list);
+  if (!in) {
+    throw std::runtime_error("cannot read " + list.string());
+  }
+  std::vector<std::string> paths;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (!line.empty()) {
+      paths.push_back(line);
+    }
+  }
+  if (in.bad()) {
+    throw std::runtime_error("cannot read " + list.string());
+  }
+  return paths;
 }
 
 std::vector<std::uint8_t> AppendedForm(const std::vector<std::uint8_t>& pack) {

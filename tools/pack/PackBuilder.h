@@ -29,6 +29,14 @@ std::vector<std::uint8_t> BuildPack(const std::vector<PackEntry>& entries);
 // sorted by stored name.
 std::vector<PackEntry> CollectFolder(const std::filesystem::path& folder, const std::string& prefix);
 
+// The named files below `folder` (paths relative to it, '/' separators), named and sorted as
+// CollectFolder names and sorts them. A path that leaves the folder or is not a regular file throws.
+std::vector<PackEntry> CollectListed(const std::filesystem::path& folder,
+                                     const std::vector<std::string>& paths, const std::string& prefix);
+
+// The paths a file list names, one a line; blank lines are skipped and a line's trailing '\r' dropped.
+std::vector<std::string> ReadFileList(const std::filesystem::path& list);
+
 // The bytes to put after an executable so that the pack becomes its appended pack.
 std::vector<std::uint8_t> AppendedForm(const std::vector<std::uint8_t>& pack);
 

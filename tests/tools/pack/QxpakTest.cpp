@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
@@ -18,6 +21,23 @@ int RunQxpak(const std::string& arguments) {
   const std::string command = std::string(QXPAK_PATH) + " " + arguments + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tool's standard output and exit status.
+std::pair<std::string, int> RunQxpakOutput(const std::string& arguments) {
+  const std::string command = std::string(QXPAK_PATH) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return {"", -1};
+  }
+  std::string output;
+  char buffer[256];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+    output.append(buffer, count);
+  }
+  const int status = ::pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::string Content(FileManager& files, const std::string& name) {
@@ -92,6 +112,66 @@ TEST(Qxpak, RefusesWhatCannotBeStored) {
   temp.Write("long/" + std::string(250, 'n') + ".txt", std::string("x"));
   EXPECT_EQ(RunQxpak(root + "/out.pak " + root + "/long"), 1) << "a name longer than its count byte allows";
   EXPECT_EQ(RunQxpak(""), 2);
+}
+
+// With file lists the pack holds exactly the files they name, whatever else lies in the folder, and
+// --list shows its entries with their sizes.
+TEST(Qxpak, PacksExactlyTheListedFilesAndListsThem) {
+  testsupport::TempFolder temp;
+  temp.Write("src/a.txt", std::string("a"));
+  temp.Write("src/Sub/B.txt", std::string("bb"));
+  temp.Write("src/sub/c.txt", std::string("ccc"));
+  temp.Write("src/stale.txt", std::string("stale"));
+  temp.Write("first.txt", std::string("sub/c.txt\n\nSub/B.txt\r\n"));
+  temp.Write("second.txt", std::string("a.txt"));
+  const std::string root = temp.Root().string();
+  ASSERT_EQ(RunQxpak("--files " + root + "/first.txt --files " + root + "/second.txt " + root +
+                     "/game/data/pack0.pak " + root + "/src"),
+            0);
+  EXPECT_EQ(RunQxpakOutput("--list " + root + "/game/data/pack0.pak"),
+            std::make_pair(std::string("data\\a.txt 1\ndata\\sub\\b.txt 2\ndata\\sub\\c.txt 3\n"), 0));
+  FileManager files(nullptr, temp.Win("game"), "data", "");
+  EXPECT_EQ(Content(files, "data\\sub\\b.txt"), "bb");
+  EXPECT_FALSE(files.FileExists("data\\stale.txt"));
+
+  temp.Write("empty.txt", std::string());
+  ASSERT_EQ(RunQxpak("--files " + root + "/empty.txt " + root + "/empty.pak " + root + "/src"), 0);
+  EXPECT_EQ(RunQxpakOutput("--list " + root + "/empty.pak"), std::make_pair(std::string(), 0));
+}
+
+// A list naming a file that is not there, or one outside the folder, or the same file twice is refused,
+// and the archive already written stays as it was.
+TEST(Qxpak, RefusesListsItCannotFollow) {
+  testsupport::TempFolder temp;
+  temp.Write("src/a.txt", std::string("a"));
+  temp.Write("outside.txt", std::string("o"));
+  temp.Write("good.txt", std::string("a.txt\n"));
+  const std::string root = temp.Root().string();
+  ASSERT_EQ(RunQxpak("--files " + root + "/good.txt " + root + "/out.pak " + root + "/src"), 0);
+  const std::string before = temp.Read("out.pak");
+  const struct {
+    const char* list;
+    const char* why;
+  } cases[] = {
+      {"a.txt\nmissing.txt\n", "a named file that is missing"},
+      {"../outside.txt\n", "a path that leaves the folder"},
+      {"/etc/hostname\n", "an absolute path"},
+      {"a.txt\n./a.txt\n", "the same entry twice"},
+      {"sub\n", "a folder"},
+  };
+  temp.Write("src/sub/x.txt", std::string("x"));
+  for (const auto& row : cases) {
+    temp.Write("bad.txt", std::string(row.list));
+    EXPECT_EQ(RunQxpak("--files " + root + "/bad.txt " + root + "/out.pak " + root + "/src"), 1) << row.why;
+    EXPECT_EQ(temp.Read("out.pak"), before) << row.why;
+  }
+  EXPECT_EQ(RunQxpak("--files " + root + "/nolist.txt " + root + "/out.pak " + root + "/src"), 1);
+  EXPECT_EQ(
+      RunQxpak("--files " + root + "/good.txt " + root + "/good.txt " + root + "/out.pak " + root + "/src"),
+      2)
+      << "a third positional argument";
+  EXPECT_EQ(RunQxpakOutput("--list " + root + "/good.txt").second, 1) << "not an archive";
+  EXPECT_EQ(RunQxpakOutput("--list " + root + "/none.pak").second, 1);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+# The data build's steps on the staging folder, run with `cmake -P` (see BrindlewickData.cmake):
+#
+#   -DMODE=manifest -DSTAGE=<staged data folder> -DFOLDER=<folder below it> -DMANIFEST=<file>
+#     writes into MANIFEST every file below FOLDER, as a path below STAGE, one a line, sorted.
+#   -DMODE=prune -DSTAGE=<staged data folder> -DLISTS=<list>|<list>...
+#     removes from STAGE every file that no list names, and the folders that leaves empty, naming each
+#     file it removes.
+cmake_path(SET STAGE NORMALIZE "${STAGE}")
+string(REGEX REPLACE "/$" "" STAGE "${STAGE}")
+if(MODE STREQUAL "manifest")
+  if(NOT IS_DIRECTORY "${FOLDER}")
+    message(FATAL_ERROR "${FOLDER} was not written")
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${STAGE}" "${FOLDER}/*")
+  list(SORT files)
+  list(JOIN files "\n" content)
+  file(WRITE "${MANIFEST}" "${content}\n")
+elseif(MODE STREQUAL "prune")
+  string(REPLACE "|" ";" lists "${LISTS}")
+  set(named)
+  foreach(list ${lists})
+    if(NOT EXISTS "${list}")
+      message(FATAL_ERROR "the list of staged files ${list} is missing")
+    endif()
+    file(STRINGS "${list}" names)
+    list(APPEND named ${names})
+  endforeach()
+  file(GLOB_RECURSE stale LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
+  list(REMOVE_ITEM stale ${named})
+  foreach(name ${stale})
+    message(STATUS "No source makes ${name} any more: removed from the staged data")
+    file(REMOVE "${STAGE}/${name}")
+    # The folders it leaves empty, up to the staging folder itself.
+    cmake_path(GET name PARENT_PATH folder)
+    while(NOT folder STREQUAL "")
+      file(GLOB left "${STAGE}/${folder}/*")
+      if(left)
+        break()
+      endif()
+      file(REMOVE_RECURSE "${STAGE}/${folder}")
+      cmake_path(GET folder PARENT_PATH folder)
+    endwhile()
+  endforeach()
+else()
+  message(FATAL_ERROR "DataStage.cmake: MODE is manifest or prune, not \"${MODE}\"")
+endif()
