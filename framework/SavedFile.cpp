@@ -42,7 +42,8 @@ void ReadSavedFile(GameTools::VersionedFile& file, const std::string& path, cons
 
 SavedFileReading TryReadSavedFile(GameTools::VersionedFile& file, CorvantisEngine::FileManager* files,
                                   const std::string& path, const BodyFunction& readBody) {
-  if (!CorvantisEngine::FileManager::IsFileOnDisk(path))
+  // A path whose folder cannot be searched is no proof that the file is missing.
+  if (CorvantisEngine::FileManager::IsMissingOnDisk(path))
     return {SavedFileState::kMissing, {}};
   try {
     ReadSavedFile(file, path, readBody);
