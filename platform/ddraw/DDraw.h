@@ -481,7 +481,10 @@ struct IDirectDrawClipper : IUnknown {
 
 struct IDirectDrawSurface7 : IUnknown {
   // lpDestRect null locks the whole surface. The description receives size, pitch, format and
-  // lpSurface. A surface may be locked once at a time; DDERR_SURFACELOST while lost.
+  // lpSurface. A surface may be locked once at a time; DDERR_SURFACELOST while lost. A texture whose
+  // memory went back after its upload has the driver put its pixels back first (so has a Blt): when it
+  // cannot, the call fails and hands nothing out, DDERR_SURFACEBUSY while they are out of reach (from a
+  // thread that does not draw), DDERR_SURFACELOST when the driver no longer holds them.
   virtual HRESULT Lock(LPRECT lpDestRect, LPDDSURFACEDESC2 lpDDSurfaceDesc, DWORD dwFlags, HANDLE hEvent) = 0;
   virtual HRESULT Unlock(LPRECT lpRect) = 0;
   virtual HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 lpDDSurfaceDesc) = 0;

@@ -133,7 +133,8 @@ class Surface final : public IDirectDrawSurface7 {
   // The memory was given back while a driver holds the pixels, and none has been made since.
   bool MemoryWithDriver() const;
   // Has the driver put back the pixels it holds when the memory was given back; DD_OK when there was
-  // nothing to put back.
+  // nothing to put back. On a failure the surface holds no memory, as before; when the driver has lost
+  // the pixels, the surface is lost and, once restored, makes its memory again (zeroed).
   HRESULT BringBackMemory();
 
   std::shared_ptr<DirectDrawCore> core_;

@@ -110,9 +110,12 @@ class DisplayDriver {
   virtual void ReadBack(Surface& renderTarget) {}
   // Puts back into a texture level's memory the texels the driver holds for it, once the level gave its
   // memory back after an upload (Surface::DiscardMemory): before a Lock hands the pixels out and before a
-  // Blt reads or writes them. DD_OK also when the driver holds none (the memory is then made again,
-  // zeroed); an error when they cannot be reached now, which the Lock or Blt answers.
-  virtual HRESULT ReadBackTexels(Surface& texture) { return DD_OK; }
+  // Blt reads or writes them. DD_OK only once every texel is back in the memory (Surface::Memory). When
+  // they are not, the memory is left as it was (none) and the Lock or Blt fails with the answer:
+  // DDERR_SURFACEBUSY while the texels cannot be reached now but are kept (asked from a thread that
+  // does not draw), DDERR_SURFACELOST when the driver no longer holds them (the surface is then lost,
+  // and its owner fills it again once restored). A driver that keeps no texels has none to give.
+  virtual HRESULT ReadBackTexels(Surface& texture) { return DDERR_SURFACELOST; }
   // A surface is going away; the driver drops what it keeps for it (an OpenGL texture).
   virtual void ReleaseSurface(Surface& surface) {}
 

@@ -124,7 +124,19 @@ HRESULT Surface::BringBackMemory() {
   if (!MemoryWithDriver()) {
     return DD_OK;
   }
-  return core_->driver->ReadBackTexels(*this);
+  HRESULT back = core_->driver->ReadBackTexels(*this);
+  if (back == DD_OK && MemoryWithDriver()) {
+    back = DDERR_SURFACELOST;  // nothing was put back: zeros are not the surface's pixels
+  }
+  if (back == DDERR_SURFACELOST) {
+    // No driver holds the pixels any more: asking again would fail again.
+    {
+      std::lock_guard lock(memoryMutex_);
+      memoryWithDriver_ = false;
+    }
+    SetLost(true);
+  }
+  return back;
 }
 
 Surface::~Surface() {
@@ -446,6 +458,9 @@ HRESULT Surface::Blt(LPRECT lpDestRect, LPDIRECTDRAWSURFACE7 lpDDSrcSurface, LPR
     return back;
   }
   if (const HRESULT back = BringBackMemory(); back != DD_OK) {
+    if (sourceWithDriver) {
+      source->DiscardMemory();  // as it was: nothing is copied
+    }
     return back;
   }
   std::uint8_t* target = Memory();

@@ -172,9 +172,10 @@ HRESULT HeadlessDisplay::ReadBackTexels(ddraw::Surface& texture) {
     return DDERR_SURFACEBUSY;
   }
   const auto kept = keptTexels_.find(texture.Identity());
-  if (kept != keptTexels_.end() && kept->second.version == texture.Version()) {
-    std::copy(kept->second.bytes.begin(), kept->second.bytes.end(), texture.Memory());
+  if (kept == keptTexels_.end() || kept->second.version != texture.Version()) {
+    return DDERR_SURFACELOST;  // none kept, or of pixels since changed
   }
+  std::copy(kept->second.bytes.begin(), kept->second.bytes.end(), texture.Memory());
   return DD_OK;
 }
 

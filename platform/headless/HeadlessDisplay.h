@@ -104,8 +104,9 @@ class HeadlessDisplay final : public ddraw::DisplayDriver {
   DisplayMode CurrentMode() const;
   bool DeviceOpen() const;
   // Copies a texture level's pixels and lets it give its memory back, as a driver does once it has
-  // uploaded them; ReadBackTexels puts them back while the surface has not changed since (Version).
-  // False when the surface is locked.
+  // uploaded them; ReadBackTexels puts them back while the surface has not changed since (Version), and
+  // answers DDERR_SURFACELOST for a surface whose memory went back without them. False when the surface
+  // is locked.
   bool KeepTexels(ddraw::Surface& texture);
 
   // DisplayDriver.

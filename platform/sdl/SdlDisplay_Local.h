@@ -102,8 +102,9 @@ void PackTexels(const std::uint8_t* rows, std::uint32_t width, std::uint32_t hei
                 int channels, std::uint8_t* out);
 
 // The bound texture's level as RGBA bytes as it is sampled: luminance in red, green and blue, and the
-// texture's swizzle applied (reading back does neither by itself).
-void ReadTexels(GLint level, std::uint8_t* rgba);
+// texture's swizzle applied (reading back does neither by itself). False when OpenGL could not read the
+// level (it reported an error; rgba then holds nothing of it).
+bool ReadTexels(GLint level, std::uint8_t* rgba);
 
 struct TextureParameters {
   GLint minFilter = -1;
@@ -131,7 +132,9 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   // before anything has been drawn.
   HRESULT Present(Surface& backBuffer, const RECT*, bool vsync) override;
   void ReadBack(Surface& renderTarget) override;
-  // From the OpenGL texture holding the level; DDERR_SURFACEBUSY on any thread but the one drawing.
+  // From the OpenGL texture holding the level. DDERR_SURFACEBUSY on any thread but the one drawing (or
+  // while the context cannot be made current); DDERR_SURFACELOST when the texture is gone, its level
+  // is of another size now, or OpenGL fails to read it.
   HRESULT ReadBackTexels(Surface& texture) override;
   void ReleaseSurface(Surface& surface) override;
 

@@ -118,8 +118,13 @@ void PackTexels(const std::uint8_t* rows, std::uint32_t width, std::uint32_t hei
   }
 }
 
-void ReadTexels(GLint level, std::uint8_t* rgba) {
+bool ReadTexels(GLint level, std::uint8_t* rgba) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (glGetError() != GL_NO_ERROR) {
+    return false;
+  }
   GLint width = 0;
   GLint height = 0;
   GLint luminance = 0;
@@ -140,7 +145,7 @@ void ReadTexels(GLint level, std::uint8_t* rgba) {
   const bool plain = luminance == 0 && swizzle[0] == GL_RED && swizzle[1] == GL_GREEN &&
                      swizzle[2] == GL_BLUE && swizzle[3] == GL_ALPHA;
   if (plain || width <= 0 || height <= 0) {
-    return;
+    return true;
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   for (std::size_t i = 0; i < bytes; i += 4) {
@@ -175,6 +180,7 @@ void ReadTexels(GLint level, std::uint8_t* rgba) {
     }
     std::copy(swizzled, swizzled + 4, texel);
   }
+  return true;
 }
 
 // Uploads every level of a texture whose memory changed since its last upload (formats without alpha
@@ -299,11 +305,14 @@ void SdlDisplay::Upload(Surface& texture) {
 
 HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
   if (std::this_thread::get_id() != contextThread_) {
-    return DDERR_SURFACEBUSY;  // OpenGL is not called from here
+    return DDERR_SURFACEBUSY;  // no context of ours is current here: OpenGL is not called from here
   }
   const auto uploaded = uploadedLevels_.find(texture.Identity());
-  if (uploaded == uploadedLevels_.end() || !Current()) {
-    return DD_OK;  // nothing kept: the memory is made again
+  if (uploaded == uploadedLevels_.end() || context_ == nullptr) {
+    return DDERR_SURFACELOST;  // its texture went: released, or with the context it lived in
+  }
+  if (!Current() || SDL_GL_GetCurrentContext() != context_) {
+    return DDERR_SURFACEBUSY;  // the texels are kept, but the context cannot be used now
   }
   const auto [name, level] = uploaded->second;
   GLint bound = 0;
@@ -313,23 +322,32 @@ HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
   GLint height = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+  std::vector<std::uint8_t> rgba;
+  bool read = false;
+  // A level of another size holds another surface's texels now (its chain was uploaded again with
+  // another level in its place).
   if (static_cast<DWORD>(width) == texture.Width() && static_cast<DWORD>(height) == texture.Height()) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    ReadTexels(level, rgba.data());
-    const DDPIXELFORMAT& format = texture.Format();
-    const DWORD bytes = texture.BytesPerPixel();
-    std::uint8_t* memory = texture.Memory();
-    const std::uint8_t* texel = rgba.data();
-    for (DWORD y = 0; y < texture.Height(); ++y) {
-      std::uint8_t* row = memory + static_cast<std::size_t>(y) * texture.Pitch();
-      for (DWORD x = 0; x < texture.Width(); ++x, texel += 4) {
-        const DWORD value = ddraw::PackRGBA(format, texel[0], texel[1], texel[2], texel[3]);
-        std::memcpy(row + static_cast<std::size_t>(x) * bytes, &value, bytes);
-      }
-    }
+    read = ReadTexels(level, rgba.data());
   }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  if (!read) {
+    // Whatever OpenGL holds there is not this level's texels: they cannot be had again.
+    uploadedLevels_.erase(uploaded);
+    return DDERR_SURFACELOST;
+  }
+  const DDPIXELFORMAT& format = texture.Format();
+  const DWORD bytes = texture.BytesPerPixel();
+  std::uint8_t* memory = texture.Memory();
+  const std::uint8_t* texel = rgba.data();
+  for (DWORD y = 0; y < texture.Height(); ++y) {
+    std::uint8_t* row = memory + static_cast<std::size_t>(y) * texture.Pitch();
+    for (DWORD x = 0; x < texture.Width(); ++x, texel += 4) {
+      const DWORD value = ddraw::PackRGBA(format, texel[0], texel[1], texel[2], texel[3]);
+      std::memcpy(row + static_cast<std::size_t>(x) * bytes, &value, bytes);
+    }
+  }
   return DD_OK;
 }
 

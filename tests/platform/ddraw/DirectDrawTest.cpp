@@ -310,14 +310,143 @@ TEST_F(DirectDrawTest, SurfaceMemoryIsMadeOnUseAndMayBeGivenBack) {
     EXPECT_TRUE(holds(locked, kFill, 1, 2, kWritten));
     EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
 
-    // Given back with no driver keeping a copy (the one it kept is of pixels since changed): new
-    // memory, zeroed.
+    // Given back with no driver keeping a copy (the one it kept is of pixels since changed): the
+    // pixels are lost with it; once restored, new memory, zeroed, for the owner to fill.
     EXPECT_TRUE(surface->DiscardMemory());
+    EXPECT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+    EXPECT_EQ(texture->Restore(), DD_OK);
     ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
     EXPECT_TRUE(holds(locked, 0)) << "memory made again";
     EXPECT_EQ(texture->Unlock(nullptr), DD_OK);
     texture->Release();
   }
+  dd->Release();
+}
+
+// A texture whose memory went back after its upload and whose pixels the driver cannot put back fails
+// every Lock and Blt that needs them, and does nothing else: it stays unlocked and without memory, its
+// pixels unchanged, the description unfilled, a copy's destination as it was and a source read for a
+// failed copy without memory again. Pixels out of reach now (DDERR_SURFACEBUSY) come back at the next
+// try; pixels the driver no longer holds (DDERR_SURFACELOST) leave the surface lost, and once restored
+// its owner fills it again.
+TEST_F(DirectDrawTest, TexelsTheDriverCannotPutBackFailLockAndBlt) {
+  constexpr std::uint8_t kFill = 0x5A;
+  constexpr std::uint8_t kMarker = 0x33;
+  constexpr DWORD kSize = 4;
+  IDirectDraw7* dd = Create();
+  // A texture (or plain surface) with every byte `value`; a texture's memory then goes back, its pixels
+  // kept by the driver or not.
+  auto make = [&](DWORD caps, std::uint8_t value, bool kept) {
+    DDSURFACEDESC2 desc = DescribeTexture(kSize, kSize, platform::ddraw::FormatARGB8888(), 0);
+    desc.ddsCaps.dwCaps = caps;
+    IDirectDrawSurface7* made = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&desc, &made, nullptr), DD_OK);
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    EXPECT_EQ(made->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    std::memset(locked.lpSurface, value, static_cast<std::size_t>(locked.lPitch) * kSize);
+    EXPECT_EQ(made->Unlock(nullptr), DD_OK);
+    auto* surface = static_cast<platform::ddraw::Surface*>(made);
+    if ((caps & DDSCAPS_TEXTURE) != 0) {
+      EXPECT_TRUE(kept ? display_->KeepTexels(*surface) : surface->DiscardMemory());
+    }
+    return made;
+  };
+  // Whether every byte of the surface is `value`, read with a Lock.
+  auto holds = [](IDirectDrawSurface7* s, std::uint8_t value) {
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    if (s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr) != DD_OK) {
+      return false;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(locked.lpSurface);
+    bool all = true;
+    for (DWORD y = 0; y < kSize; ++y) {
+      const auto* row = bytes + static_cast<std::size_t>(y) * locked.lPitch;
+      all = all && std::all_of(row, row + 4 * kSize, [value](std::uint8_t b) { return b == value; });
+    }
+    s->Unlock(nullptr);
+    return all;
+  };
+  enum class Use { kLock, kLockRect, kCopyFrom, kCopyInto, kFill, kCopyFromKeptInto };
+  const struct {
+    const char* why;
+    Use use;
+    bool kept;  // the driver keeps the pixels, but cannot reach them once
+    HRESULT expected;
+  } cases[] = {
+      {"Lock, out of reach", Use::kLock, true, DDERR_SURFACEBUSY},
+      {"Lock of a rectangle, out of reach", Use::kLockRect, true, DDERR_SURFACEBUSY},
+      {"copy from it, out of reach", Use::kCopyFrom, true, DDERR_SURFACEBUSY},
+      {"copy into it, out of reach", Use::kCopyInto, true, DDERR_SURFACEBUSY},
+      {"colour fill, out of reach", Use::kFill, true, DDERR_SURFACEBUSY},
+      {"Lock, not kept", Use::kLock, false, DDERR_SURFACELOST},
+      {"Lock of a rectangle, not kept", Use::kLockRect, false, DDERR_SURFACELOST},
+      {"copy from it, not kept", Use::kCopyFrom, false, DDERR_SURFACELOST},
+      {"copy into it, not kept", Use::kCopyInto, false, DDERR_SURFACELOST},
+      {"colour fill, not kept", Use::kFill, false, DDERR_SURFACELOST},
+      {"copy into it from a kept texture, not kept", Use::kCopyFromKeptInto, false, DDERR_SURFACELOST},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    IDirectDrawSurface7* texture = make(DDSCAPS_TEXTURE, kFill, c.kept);
+    auto* surface = static_cast<platform::ddraw::Surface*>(texture);
+    IDirectDrawSurface7* plain = make(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, kMarker, false);
+    IDirectDrawSurface7* other = make(DDSCAPS_TEXTURE, kMarker, true);
+    auto* otherSurface = static_cast<platform::ddraw::Surface*>(other);
+    const auto version = surface->Version();
+    display_->Plan().unreachableTexels = c.kept ? 1 : 0;
+
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    RECT one{1, 1, 2, 2};
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = 0xFFFFFFFFu;
+    HRESULT result = DD_OK;
+    switch (c.use) {
+      case Use::kLock:
+        result = texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr);
+        break;
+      case Use::kLockRect:
+        result = texture->Lock(&one, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY, nullptr);
+        break;
+      case Use::kCopyFrom:
+        result = plain->Blt(nullptr, texture, nullptr, DDBLT_WAIT, nullptr);
+        break;
+      case Use::kCopyInto:
+        result = texture->Blt(&one, plain, &one, DDBLT_WAIT, nullptr);
+        break;
+      case Use::kFill:
+        result = texture->Blt(&one, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        break;
+      case Use::kCopyFromKeptInto:
+        result = texture->BltFast(1, 1, other, &one, DDBLTFAST_WAIT);
+        break;
+    }
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(locked.lpSurface, nullptr) << "no pixels handed out";
+    EXPECT_EQ(texture->Unlock(nullptr), DDERR_NOTLOCKED);
+    EXPECT_FALSE(surface->HoldsMemory()) << "no memory made";
+    EXPECT_EQ(surface->Version(), version) << "nothing changed";
+    EXPECT_FALSE(otherSurface->HoldsMemory()) << "the source read for the copy gave its memory back";
+    EXPECT_TRUE(holds(plain, kMarker)) << "the destination as it was";
+    EXPECT_TRUE(holds(other, kMarker));
+
+    if (c.expected == DDERR_SURFACEBUSY) {
+      EXPECT_EQ(texture->IsLost(), DD_OK);
+      EXPECT_TRUE(holds(texture, kFill)) << "the next try gets the pixels";
+    } else {
+      EXPECT_EQ(texture->IsLost(), DDERR_SURFACELOST);
+      EXPECT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST) << "until restored";
+      EXPECT_EQ(texture->Restore(), DD_OK);
+      EXPECT_TRUE(holds(texture, 0)) << "restored: new memory, for the owner to fill";
+    }
+    other->Release();
+    plain->Release();
+    texture->Release();
+  }
+  EXPECT_EQ(display_->Plan().unreachableTexels, 0);
   dd->Release();
 }
 

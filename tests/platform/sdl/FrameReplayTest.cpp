@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -1116,6 +1118,183 @@ TEST_F(FrameReplayTest, ALockedTextureKeepsTheTexelsItWasUploadedWith) {
     copy->Unlock(nullptr);
     copy->Release();
     texture->Release();
+  }
+}
+
+// Texels OpenGL cannot give back fail the Lock and the copy that need them, and nothing is half done:
+// the level stays unlocked and without memory, unchanged, and the copy's destination as it was. Asked
+// from a thread that does not draw, the texels are busy and the drawing thread gets them exactly. Lost
+// for good (a level of another size in their place, their texture released, a level OpenGL fails to
+// read), the level is lost; once restored it makes its memory again, zeroed, for its owner to fill.
+TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
+  constexpr DWORD kMarker = 0xFF336699u;
+  auto texel = [](DWORD level) {
+    return [level](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | level << 20 | x << 12 | y << 4; };
+  };
+  auto fill = [](IDirectDrawSurface7* s, auto value) {
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    for (DWORD y = 0; y < locked.dwHeight; ++y) {
+      for (DWORD x = 0; x < locked.dwWidth; ++x) {
+        const DWORD v = value(x, y);
+        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, &v, 4);
+      }
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  };
+  // Whether a Lock succeeds and every texel is what `value` gives.
+  auto holds = [](IDirectDrawSurface7* s, auto value) {
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    if (s->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) {
+      return false;
+    }
+    bool all = true;
+    for (DWORD y = 0; y < locked.dwHeight; ++y) {
+      for (DWORD x = 0; x < locked.dwWidth; ++x) {
+        DWORD v = 0;
+        std::memcpy(&v, static_cast<const std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, 4);
+        all = all && v == value(x, y);
+      }
+    }
+    s->Unlock(nullptr);
+    return all;
+  };
+  auto draw = [&](IDirectDrawSurface7* texture) {
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetTexture(0, texture);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawIndexed(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, false);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    Present();
+    device_->SetTexture(0, nullptr);
+  };
+  // A chain of three levels (8, 4 and 2 texels a side), uploaded; the case breaks it and names the level
+  // the Lock or the copy then fails on.
+  struct Chain {
+    IDirectDrawSurface7* top = nullptr;
+    IDirectDrawSurface7* middle = nullptr;
+    IDirectDrawSurface7* bottom = nullptr;
+  };
+  enum class Use { kLock, kCopyFrom };
+  const struct Case {
+    const char* why;
+    bool elsewhere;  // the Lock or copy runs on another thread
+    HRESULT expected;
+    // Breaks the chain; the level to fail on and the texels it holds.
+    std::function<IDirectDrawSurface7*(Chain&)> breaks;
+  } cases[] = {
+      {"asked from another thread", true, DDERR_SURFACEBUSY, [](Chain& c) { return c.middle; }},
+      {"a level of another size in its place", false, DDERR_SURFACELOST,
+       [&](Chain& c) {
+         // The bottom level, written, takes the middle one's place: OpenGL's level 1 is 2 x 2 now.
+         fill(c.bottom, texel(7));
+         EXPECT_EQ(c.top->DeleteAttachedSurface(0, c.middle), DD_OK);
+         EXPECT_EQ(c.top->AddAttachedSurface(c.bottom), DD_OK);
+         draw(c.top);
+         EXPECT_TRUE(holds(c.bottom, texel(7))) << "the level moved reads back";
+         EXPECT_TRUE(holds(c.top, texel(0)));
+         return c.middle;
+       }},
+      {"its texture released", false, DDERR_SURFACELOST,
+       [&](Chain& c) {
+         c.top->Release();
+         c.top = nullptr;
+         Present();  // the display lets the texture go
+         return c.middle;
+       }},
+      {"a level OpenGL fails to read", false, DDERR_SURFACELOST,
+       [](Chain& c) {
+         // Depth in the top level's place: it has no colours to read.
+         GLint bound = 0;
+         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+         glBindTexture(GL_TEXTURE_2D, TextureName(c.top));
+         while (glGetError() != GL_NO_ERROR) {
+         }
+         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 8, 8, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                      nullptr);
+         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+         return c.top;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const Use use : {Use::kLock, Use::kCopyFrom}) {
+      SCOPED_TRACE(std::string(c.why) + (use == Use::kLock ? ", Lock" : ", copy"));
+      DDSURFACEDESC2 d{};
+      d.dwSize = sizeof(d);
+      d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_MIPMAPCOUNT;
+      d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
+      d.dwWidth = 8;
+      d.dwHeight = 8;
+      d.dwMipMapCount = 3;
+      d.ddpfPixelFormat = ddraw::FormatARGB8888();
+      Chain chain;
+      ASSERT_EQ(dd_->CreateSurface(&d, &chain.top, nullptr), DD_OK);
+      DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
+      ASSERT_EQ(chain.top->GetAttachedSurface(&caps, &chain.middle), DD_OK);
+      ASSERT_EQ(chain.middle->GetAttachedSurface(&caps, &chain.bottom), DD_OK);
+      fill(chain.top, texel(0));
+      fill(chain.middle, texel(1));
+      fill(chain.bottom, texel(2));
+      draw(chain.top);
+      for (IDirectDrawSurface7* level : {chain.top, chain.middle, chain.bottom}) {
+        ASSERT_FALSE(static_cast<ddraw::Surface*>(level)->HoldsMemory()) << "uploaded: the memory went back";
+      }
+      IDirectDrawSurface7* failing = c.breaks(chain);
+      auto* surface = static_cast<ddraw::Surface*>(failing);
+      ASSERT_FALSE(surface->HoldsMemory());
+      const auto version = surface->Version();
+      const DWORD side = surface->Width();
+
+      // A plain surface of the level's size, for the copy.
+      d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+      d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+      d.dwWidth = d.dwHeight = side;
+      IDirectDrawSurface7* plain = nullptr;
+      ASSERT_EQ(dd_->CreateSurface(&d, &plain, nullptr), DD_OK);
+      const auto marker = [](DWORD, DWORD) -> DWORD { return kMarker; };
+      fill(plain, marker);
+
+      DDSURFACEDESC2 locked{};
+      locked.dwSize = sizeof(locked);
+      HRESULT result = DD_OK;
+      auto run = [&] {
+        result = use == Use::kLock ? failing->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr)
+                                   : plain->Blt(nullptr, failing, nullptr, DDBLT_WAIT, nullptr);
+      };
+      if (c.elsewhere) {
+        std::thread(run).join();
+      } else {
+        run();
+      }
+      EXPECT_EQ(result, c.expected);
+      EXPECT_EQ(locked.lpSurface, nullptr) << "no texels handed out";
+      EXPECT_EQ(failing->Unlock(nullptr), DDERR_NOTLOCKED);
+      EXPECT_FALSE(surface->HoldsMemory()) << "no memory made";
+      EXPECT_EQ(surface->Version(), version);
+      EXPECT_TRUE(holds(plain, marker)) << "the copy's destination as it was";
+
+      if (c.expected == DDERR_SURFACEBUSY) {
+        EXPECT_EQ(failing->IsLost(), DD_OK);
+        EXPECT_TRUE(holds(failing, texel(1))) << "the drawing thread gets the texels";
+      } else {
+        EXPECT_EQ(failing->IsLost(), DDERR_SURFACELOST);
+        EXPECT_EQ(failing->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+        EXPECT_EQ(failing->Restore(), DD_OK);
+        EXPECT_TRUE(holds(failing, [](DWORD, DWORD) -> DWORD { return 0; })) << "restored: made again";
+        fill(failing, texel(5));
+        EXPECT_TRUE(holds(failing, texel(5))) << "and filled by its owner";
+      }
+      plain->Release();
+      for (IDirectDrawSurface7* level : {chain.bottom, chain.middle, chain.top}) {
+        if (level != nullptr) {
+          level->Release();
+        }
+      }
+    }
   }
 }
 
