@@ -462,6 +462,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
 
   std::mutex releasedMutex_;
   std::vector<GLuint> released_;
+  // Released texture surfaces (Surface::Identity), whose uploaded levels are forgotten with the textures.
+  std::vector<std::uint64_t> releasedLevels_;
 };
 
 }  // namespace platform::sdl
