@@ -106,6 +106,10 @@ class Surface final : public IDirectDrawSurface7 {
   // until the surface changes, and a Lock or a Blt has the driver put the pixels back first
   // (DisplayDriver::ReadBackTexels).
   bool DiscardMemory();
+  // Has the driver put back the pixels it holds when the memory was given back; DD_OK when there was
+  // nothing to put back. On a failure the surface holds no memory, as before; when the driver has lost
+  // the pixels, the surface is lost and, once restored, makes its memory again (zeroed).
+  HRESULT BringBackMemory();
   bool Lost() const { return lost_.load(); }
   void SetLost(bool lost) { lost_.store(lost); }
   ULONG ReferenceCount() const { return references_.load(); }
@@ -132,10 +136,6 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT PresentFrom(Surface& source, const RECT* destination, DisplayStep step, bool vsync);
   // The memory was given back while a driver holds the pixels, and none has been made since.
   bool MemoryWithDriver() const;
-  // Has the driver put back the pixels it holds when the memory was given back; DD_OK when there was
-  // nothing to put back. On a failure the surface holds no memory, as before; when the driver has lost
-  // the pixels, the surface is lost and, once restored, makes its memory again (zeroed).
-  HRESULT BringBackMemory();
 
   std::shared_ptr<DirectDrawCore> core_;
   std::atomic<ULONG> references_{1};

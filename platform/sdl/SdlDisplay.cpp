@@ -223,9 +223,15 @@ void SdlDisplay::ReleaseSurface(Surface& surface) {
   if (&surface == target_) {
     target_ = nullptr;
   }
-  if (name != 0) {
+  if (name != 0 || surface.IsTexture()) {
     std::lock_guard lock(releasedMutex_);
-    released_.push_back(name);
+    if (name != 0) {
+      released_.push_back(name);
+    }
+    if (surface.IsTexture()) {
+      // A mip-map level has no texture of its own, but where it was uploaded is noted.
+      releasedLevels_.push_back(surface.Identity());
+    }
   }
 }
 
@@ -324,9 +330,14 @@ void SdlDisplay::ReleaseCompilerCodeWhenDue() {
 
 void SdlDisplay::DeleteReleasedTextures() {
   std::vector<GLuint> names;
+  std::vector<std::uint64_t> levels;
   {
     std::lock_guard lock(releasedMutex_);
     names.swap(released_);
+    levels.swap(releasedLevels_);
+  }
+  for (std::uint64_t identity : levels) {
+    uploadedLevels_.erase(identity);
   }
   if (names.empty()) {
     return;

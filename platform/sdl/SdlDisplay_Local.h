@@ -115,6 +115,8 @@ struct TextureParameters {
   // Of every level, as stored; nothing is known of a texture not uploaded yet (not even that it is
   // opaque).
   TexelKinds kinds{false, false, false};
+  // The surface (Surface::Identity) each of the texture's levels was last uploaded from; 0 for none.
+  std::vector<std::uint64_t> levels;
 };
 
 class SdlDisplay final : public ddraw::DisplayDriver {
@@ -133,8 +135,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
   HRESULT Present(Surface& backBuffer, const RECT*, bool vsync) override;
   void ReadBack(Surface& renderTarget) override;
   // From the OpenGL texture holding the level. DDERR_SURFACEBUSY on any thread but the one drawing (or
-  // while the context cannot be made current); DDERR_SURFACELOST when the texture is gone, its level
-  // is of another size now, or OpenGL fails to read it.
+  // while the context cannot be made current); DDERR_SURFACELOST when the texture is gone, another
+  // surface was uploaded into its level, the level is of another size, or OpenGL fails to read it.
   HRESULT ReadBackTexels(Surface& texture) override;
   void ReleaseSurface(Surface& surface) override;
 
@@ -327,6 +329,19 @@ class SdlDisplay final : public ddraw::DisplayDriver {
 
   // Textures and their sampler parameters.
   void Upload(Surface& texture);
+  // Whether the bound texture `name`'s level holds the surface's texels: uploaded there from it, from
+  // no other surface since, and of its size.
+  bool HoldsLevel(GLuint name, GLint level, const Surface& s);
+  // Puts back into the level's memory the texels OpenGL keeps of it, wherever they are. Where they
+  // cannot be had, the level is lost, and its memory, made when next asked, is zeroed: what it holds
+  // once restored, never another level's texels.
+  void BringBackLevel(Surface& s);
+  // The texture's level was just uploaded from the surface: its texels are found there, and those of
+  // the surface uploaded there before are not (a Lock of that one finds it lost).
+  void NoteUploaded(GLuint name, TextureParameters& parameters, GLint level, const Surface& s);
+  // The surface's texels are no longer had at the texture's level (unless it was uploaded elsewhere
+  // since): a Lock of it finds it lost.
+  void ForgetLevel(GLuint name, GLint level, std::uint64_t identity);
   // Sets the sampler parameters of the texture bound to the unit (the active unit is 0 again after);
   // a texture drawn texel for pixel is point sampled whatever filters the stage asks for.
   void ApplySampler(int unit, Surface& texture, const DWORD* ss, bool texelForPixel);
@@ -447,6 +462,8 @@ class SdlDisplay final : public ddraw::DisplayDriver {
 
   std::mutex releasedMutex_;
   std::vector<GLuint> released_;
+  // Released texture surfaces (Surface::Identity), whose uploaded levels are forgotten with the textures.
+  std::vector<std::uint64_t> releasedLevels_;
 };
 
 }  // namespace platform::sdl

@@ -15,14 +15,24 @@ namespace {
 
 constexpr GLenum kMaxAnisotropyParameter = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY_EXT
 
+// Spreads a 64-bit value over all 64 bits (splitmix64's finish): values that differ in any bit come out
+// unrelated.
+std::uint64_t Mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
 
 std::uint64_t SdlDisplay::ChainVersion(Surface& texture) {
-  // Versions only grow, so their sum changes with any level's.
+  // Each level's surface and version, mixed in order: a sum of versions alone comes out the same for
+  // another chain (a level taken out, another written as often since).
   std::uint64_t version = 0;
   for (Surface* level = &texture; level != nullptr;
        level = level->AttachedWithCaps(DDSCAPS_TEXTURE | DDSCAPS_MIPMAP)) {
-    version += level->Version() + 1;
+    version = Mix(version ^ level->Identity());
+    version = Mix(version ^ level->Version());
   }
   return version;
 }
@@ -83,6 +93,25 @@ struct LevelTexels {
   std::unique_ptr<std::uint8_t[]> owned;
   bool fromSurface = false;  // read from the surface's memory, which is given back once uploaded
 };
+
+// The level's texels from its memory.
+void TexelsFromMemory(Surface& s, LevelTexels& texels) {
+  texels.fromSurface = true;
+  if (IsBGRA8888(s.Format())) {
+    texels.rows = s.Memory();
+    texels.pitch = static_cast<std::size_t>(s.Pitch());
+    return;
+  }
+  // Every byte is written below: the buffer is not cleared first.
+  texels.owned.reset(new std::uint8_t[static_cast<std::size_t>(s.Width()) * s.Height() * 4]);
+  for (DWORD y = 0; y < s.Height(); ++y) {
+    ddraw::ConvertRowToRGBA(s.Format(), s.Memory() + static_cast<std::size_t>(y) * s.Pitch(),
+                            texels.owned.get() + static_cast<std::size_t>(y) * s.Width() * 4, s.Width());
+  }
+  texels.rows = texels.owned.get();
+  texels.pitch = static_cast<std::size_t>(s.Width()) * 4;
+  texels.order = GL_RGBA;
+}
 
 }  // namespace
 
@@ -202,36 +231,26 @@ void SdlDisplay::Upload(Surface& texture) {
   glBindTexture(GL_TEXTURE_2D, name);
   TextureParameters& parameters = textureParameters_[name];
   const std::vector<Surface*> chain = texture.MipChain();
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-  // Every level's texels, and what kinds they all are; a level not written since its upload keeps
-  // what it had.
+  // Every level's texels, and what kinds they all are. A level not written since it was uploaded into
+  // this very level of the texture keeps what it has there. One whose texels OpenGL keeps elsewhere (at
+  // another level, the chain having been put together again, or in another texture) has them brought
+  // back into its memory first: OpenGL's levels hold the chain's levels by position, not by surface.
   std::vector<LevelTexels> levels(chain.size());
   TexelKinds kinds;
   bool levelSkipped = false;
   for (std::size_t level = 0; level < chain.size(); ++level) {
     Surface& s = *chain[level];
-    if (!fresh && !s.HoldsMemory()) {
-      levelSkipped = true;
-      continue;
+    if (!s.HoldsMemory()) {
+      if (!fresh && HoldsLevel(name, static_cast<GLint>(level), s)) {
+        levelSkipped = true;
+        continue;
+      }
+      BringBackLevel(s);
     }
     LevelTexels& texels = levels[level];
-    texels.fromSurface = true;
+    TexelsFromMemory(s, texels);
     const bool alpha = !IsBGRA8888(s.Format()) || s.Format().dwRGBAlphaBitMask == 0xFF000000u;
-    if (IsBGRA8888(s.Format())) {
-      texels.rows = s.Memory();
-      texels.pitch = static_cast<std::size_t>(s.Pitch());
-    } else {
-      // Every byte is written below: the buffer is not cleared first.
-      texels.owned.reset(new std::uint8_t[static_cast<std::size_t>(s.Width()) * s.Height() * 4]);
-      for (DWORD y = 0; y < s.Height(); ++y) {
-        ddraw::ConvertRowToRGBA(s.Format(), s.Memory() + static_cast<std::size_t>(y) * s.Pitch(),
-                                texels.owned.get() + static_cast<std::size_t>(y) * s.Width() * 4, s.Width());
-      }
-      texels.rows = texels.owned.get();
-      texels.pitch = static_cast<std::size_t>(s.Width()) * 4;
-      texels.order = GL_RGBA;
-    }
     kinds &= ClassifyTexels(texels.rows, s.Width(), s.Height(), texels.pitch, alpha);
   }
   if (levelSkipped) {
@@ -244,15 +263,13 @@ void SdlDisplay::Upload(Surface& texture) {
     if (levels[level].rows != nullptr || !storageChanged) {
       continue;
     }
-    // A level kept in OpenGL in a storage that no longer fits: read back and stored again.
+    // A level kept in OpenGL in a storage that no longer fits: read back (every level before any is
+    // stored again) and stored again.
     Surface& s = *chain[level];
-    LevelTexels& texels = levels[level];
-    texels.owned.reset(new std::uint8_t[static_cast<std::size_t>(s.Width()) * s.Height() * 4]);
-    ReadTexels(static_cast<GLint>(level), texels.owned.get());
-    texels.rows = texels.owned.get();
-    texels.pitch = static_cast<std::size_t>(s.Width()) * 4;
-    texels.order = GL_RGBA;
+    BringBackLevel(s);
+    TexelsFromMemory(s, levels[level]);
   }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
   // Only the levels that exist take part, so mip filtering of a single level never samples black. Set
   // before the levels arrive: OpenGL then makes room for the whole chain at once, where otherwise the
@@ -286,7 +303,7 @@ void SdlDisplay::Upload(Surface& texture) {
                    GL_UNSIGNED_BYTE, texels.rows);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    uploadedLevels_[s.Identity()] = {name, static_cast<GLint>(level)};
+    NoteUploaded(name, parameters, static_cast<GLint>(level), s);
     const std::size_t heapBytes = texels.fromSurface ? s.HeapBytes() : 0;
     if (texels.fromSurface && s.DiscardMemory()) {
       discardedBytes_ += heapBytes;
@@ -299,8 +316,54 @@ void SdlDisplay::Upload(Surface& texture) {
                               GL_ALPHA};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   }
+  // The levels past the chain's end still hold the texels of surfaces taken off it, but OpenGL need
+  // not keep them as they were once the levels before them are stored again (Mesa does not when the
+  // storage changed): they are no longer had here.
+  for (std::size_t level = chain.size(); level < parameters.levels.size(); ++level) {
+    ForgetLevel(name, static_cast<GLint>(level), parameters.levels[level]);
+  }
+  parameters.levels.resize(std::min(parameters.levels.size(), chain.size()));
   parameters.kinds = kinds;
   texture.driverVersion = version;
+}
+
+bool SdlDisplay::HoldsLevel(GLuint name, GLint level, const Surface& s) {
+  const auto uploaded = uploadedLevels_.find(s.Identity());
+  if (uploaded == uploadedLevels_.end() || uploaded->second.name != name || uploaded->second.level != level) {
+    return false;
+  }
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+  return static_cast<DWORD>(width) == s.Width() && static_cast<DWORD>(height) == s.Height();
+}
+
+void SdlDisplay::BringBackLevel(Surface& s) {
+  if (s.BringBackMemory() != DD_OK) {
+    // Lost already when OpenGL no longer has them; the memory made below is zeroed.
+    s.SetLost(true);
+  }
+}
+
+void SdlDisplay::NoteUploaded(GLuint name, TextureParameters& parameters, GLint level, const Surface& s) {
+  std::vector<std::uint64_t>& held = parameters.levels;
+  const auto at = static_cast<std::size_t>(level);
+  if (held.size() <= at) {
+    held.resize(at + 1, 0);
+  }
+  if (held[at] != s.Identity()) {
+    ForgetLevel(name, level, held[at]);
+    held[at] = s.Identity();
+  }
+  uploadedLevels_[s.Identity()] = {name, level};
+}
+
+void SdlDisplay::ForgetLevel(GLuint name, GLint level, std::uint64_t identity) {
+  const auto uploaded = uploadedLevels_.find(identity);
+  if (uploaded != uploadedLevels_.end() && uploaded->second.name == name && uploaded->second.level == level) {
+    uploadedLevels_.erase(uploaded);
+  }
 }
 
 HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
@@ -324,8 +387,8 @@ HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
   std::vector<std::uint8_t> rgba;
   bool read = false;
-  // A level of another size holds another surface's texels now (its chain was uploaded again with
-  // another level in its place).
+  // Only as many texels as the level really has are read, and only into a buffer of that size: a level
+  // of another size is not this surface's, whatever the record says.
   if (static_cast<DWORD>(width) == texture.Width() && static_cast<DWORD>(height) == texture.Height()) {
     rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1293,6 +1294,221 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
         if (level != nullptr) {
           level->Release();
         }
+      }
+    }
+  }
+}
+
+// A chain rearranged after its upload is drawn with each level's own texels: OpenGL's level n holds the
+// surface n places down the chain, at its size, whether that surface was kept in OpenGL at another level
+// (the middle level taken out and the bottom one moved up, also while the storage grows and the kept
+// levels are read back), in another texture, or never written (zeros). A chain whose levels' versions
+// add up as before is uploaded all the same. A level taken out (the middle one, or the bottom one taken
+// off) keeps its own texels or is lost: its Lock never hands out another level's.
+TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
+  using Texels = std::function<DWORD(DWORD, DWORD)>;
+  auto colour = [](DWORD n) -> Texels {
+    return [n](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | n << 20 | x << 12 | y << 4; };
+  };
+  auto grey = [](DWORD n) -> Texels {
+    return [n](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | (n * 64 + x * 4 + y) * 0x010101u; };
+  };
+  const Texels zeros = [](DWORD, DWORD) -> DWORD { return 0; };
+  auto fill = [](IDirectDrawSurface7* s, const Texels& value) {
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    for (DWORD y = 0; y < locked.dwHeight; ++y) {
+      for (DWORD x = 0; x < locked.dwWidth; ++x) {
+        const DWORD v = value(x, y);
+        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, &v, 4);
+      }
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  };
+  // A mip-map chain of `count` levels from `side` texels a side, its surfaces top first (one reference
+  // each), neither written nor uploaded.
+  auto makeChain = [&](DWORD side, DWORD count) {
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof(d);
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_MIPMAPCOUNT;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX;
+    d.dwWidth = d.dwHeight = side;
+    d.dwMipMapCount = count;
+    d.ddpfPixelFormat = ddraw::FormatARGB8888();
+    std::vector<IDirectDrawSurface7*> levels(1);
+    EXPECT_EQ(dd_->CreateSurface(&d, &levels[0], nullptr), DD_OK);
+    DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
+    while (levels.size() < count && levels.back() != nullptr) {
+      IDirectDrawSurface7* next = nullptr;
+      EXPECT_EQ(levels.back()->GetAttachedSurface(&caps, &next), DD_OK);
+      levels.push_back(next);
+    }
+    return levels;
+  };
+  auto draw = [&](IDirectDrawSurface7* texture) {
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetTexture(0, texture);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawIndexed(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, false);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    Present();
+    device_->SetTexture(0, nullptr);
+  };
+  // The texels of each surface the case made, by what they should be.
+  struct Rig {
+    std::vector<IDirectDrawSurface7*> chain;  // 8, 4 and 2 texels a side, uploaded
+    std::vector<IDirectDrawSurface7*> made;   // by the case, released with the chain
+    std::vector<std::pair<IDirectDrawSurface7*, Texels>> texels;
+  };
+  const struct Case {
+    const char* why;
+    bool greys;  // the chain's texels, kept as luminance; colours otherwise
+    std::function<void(Rig&)> rearrange;
+  } cases[] = {
+      {"the bottom level moved up", false,
+       [&](Rig& r) {
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.chain[2]), DD_OK);
+       }},
+      {"the bottom level moved up while the storage grows", true,
+       [&](Rig& r) {
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.chain[2]), DD_OK);
+         fill(r.chain[0], colour(3));  // colours: luminance no longer holds the texture
+         r.texels[0].second = colour(3);
+       }},
+      {"the bottom level taken off while the storage grows", true,
+       [&](Rig& r) {
+         EXPECT_EQ(r.chain[1]->DeleteAttachedSurface(0, r.chain[2]), DD_OK);
+         fill(r.chain[0], colour(3));
+         r.texels[0].second = colour(3);
+       }},
+      {"the bottom level taken off", false,
+       [&](Rig& r) {
+         EXPECT_EQ(r.chain[1]->DeleteAttachedSurface(0, r.chain[2]), DD_OK);
+         fill(r.chain[0], colour(3));
+         r.texels[0].second = colour(3);
+       }},
+      {"another texture's levels in the middle's place", false,
+       [&](Rig& r) {
+         r.made = makeChain(4, 2);
+         fill(r.made[0], colour(8));
+         fill(r.made[0], colour(4));  // the versions adding up to another sum than before
+         fill(r.made[1], colour(5));
+         draw(r.made[0]);
+         EXPECT_FALSE(static_cast<ddraw::Surface*>(r.made[0])->HoldsMemory()) << "in its own texture";
+         r.texels.emplace_back(r.made[0], colour(4));
+         r.texels.emplace_back(r.made[1], colour(5));
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.made[0]), DD_OK);
+       }},
+      {"a level never written in the middle's place", false,
+       [&](Rig& r) {
+         r.made = makeChain(4, 1);
+         r.texels.emplace_back(r.made[0], zeros);
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.made[0]), DD_OK);
+       }},
+      {"a level of the same size written in the middle's place", false,
+       [&](Rig& r) {
+         r.made = makeChain(4, 1);
+         fill(r.made[0], colour(8));
+         fill(r.made[0], colour(6));  // the versions adding up to another sum than before
+         r.texels.emplace_back(r.made[0], colour(6));
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.made[0]), DD_OK);
+         EXPECT_EQ(r.made[0]->AddAttachedSurface(r.chain[2]), DD_OK);
+       }},
+      {"the levels' versions adding up as before", false,
+       [&](Rig& r) {
+         // Each level was written once: the middle's version taken out, the top's written twice more.
+         EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
+         EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.chain[2]), DD_OK);
+         fill(r.chain[0], colour(7));
+         fill(r.chain[0], colour(3));
+         r.texels[0].second = colour(3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Rig rig;
+    rig.chain = makeChain(8, 3);
+    ASSERT_EQ(rig.chain.size(), 3u);
+    for (DWORD level = 0; level < 3; ++level) {
+      const Texels texels = c.greys ? grey(level) : colour(level);
+      fill(rig.chain[level], texels);
+      rig.texels.emplace_back(rig.chain[level], texels);
+    }
+    draw(rig.chain[0]);
+    for (IDirectDrawSurface7* level : rig.chain) {
+      ASSERT_FALSE(static_cast<ddraw::Surface*>(level)->HoldsMemory()) << "uploaded: the memory went back";
+    }
+    c.rearrange(rig);
+    draw(rig.chain[0]);
+    auto texelsOf = [&rig](IDirectDrawSurface7* s) {
+      return std::find_if(rig.texels.begin(), rig.texels.end(), [s](const auto& t) { return t.first == s; })
+          ->second;
+    };
+
+    // What OpenGL holds, level by level down the chain as it is now.
+    std::vector<ddraw::Surface*> now = static_cast<ddraw::Surface*>(rig.chain[0])->MipChain();
+    glBindTexture(GL_TEXTURE_2D, TextureName(rig.chain[0]));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (std::size_t level = 0; level < now.size(); ++level) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      GLint width = 0;
+      GLint height = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(level), GL_TEXTURE_WIDTH, &width);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, static_cast<GLint>(level), GL_TEXTURE_HEIGHT, &height);
+      if (static_cast<DWORD>(width) != now[level]->Width() ||
+          static_cast<DWORD>(height) != now[level]->Height()) {
+        ADD_FAILURE() << "another level's size: " << width << " x " << height;
+        continue;
+      }
+      std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+      glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      const Texels expected = texelsOf(now[level]);
+      int wrong = 0;
+      for (GLint y = 0; y < height; ++y) {
+        for (GLint x = 0; x < width; ++x) {
+          const std::uint8_t* t = rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+          const DWORD held = static_cast<DWORD>(t[3]) << 24 | static_cast<DWORD>(t[0]) << 16 |
+                             static_cast<DWORD>(t[1]) << 8 | t[2];
+          wrong += held != expected(static_cast<DWORD>(x), static_cast<DWORD>(y)) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "texels of another level";
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // Every surface's Lock: its own texels, or (taken out of the chain) lost.
+    for (const auto& [surface, texels] : rig.texels) {
+      const bool inChain =
+          std::find(now.begin(), now.end(), static_cast<ddraw::Surface*>(surface)) != now.end();
+      DDSURFACEDESC2 locked{};
+      locked.dwSize = sizeof(locked);
+      const HRESULT result = surface->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_READONLY, nullptr);
+      if (result == DDERR_SURFACELOST && !inChain) {
+        continue;
+      }
+      ASSERT_EQ(result, DD_OK) << (inChain ? "a level of the chain" : "a level taken out");
+      int wrong = 0;
+      for (DWORD y = 0; y < locked.dwHeight; ++y) {
+        for (DWORD x = 0; x < locked.dwWidth; ++x) {
+          DWORD v = 0;
+          std::memcpy(&v, static_cast<const std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, 4);
+          wrong += v != texels(x, y) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << (inChain ? "a level of the chain" : "a level taken out") << " of "
+                          << locked.dwWidth << " texels a side";
+      surface->Unlock(nullptr);
+    }
+    for (auto* list : {&rig.made, &rig.chain}) {
+      for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        (*it)->Release();
       }
     }
   }
