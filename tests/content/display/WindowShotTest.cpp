@@ -1,10 +1,13 @@
 // Every window the game builds by name, drawn from the packed data as a player sees it, at 1024 x 768
 // and at 800 x 600: the menu windows over the menu background, the play screen's windows over an empty
-// screen. Each screen is written to window_shots/<mode>/<window>.tga beside the test program, and each
-// dialog's panel must be on screen where its description puts it.
+// screen. Each screen is written to window_shots/<mode>/<window>.tga beside the test program, each
+// dialog's panel must be on screen where its description puts it, and the start-game window's prices,
+// white and red, must read on their plates.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -74,6 +77,90 @@ void WriteTga(const std::string& path, const Image& image) {
   std::fclose(file);
 }
 
+// WCAG 2's relative luminance of an sRGB colour, and the contrast ratio of two colours (1 to 21).
+double Luminance(const testsupport::Rgb& c) {
+  auto linear = [](int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Contrast(const testsupport::Rgb& a, const testsupport::Rgb& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A price as the screen shows it. Inside its plate's gold edge each pixel's share of the price's colour
+// is read on the channel that tells that colour from the dark plate (the smallest channel for white, red
+// less the larger of green and blue for red), from the plate's level (the median of the box's lowest
+// third) to full. The numerals' ink is the pixels of at least half the colour, their cores those of at
+// least nine tenths: thin strokes blend with the plate all across and have few cores (the 12-pixel Lato
+// Regular the prices had came to a tenth of their ink in the game and to under two fifths here).
+struct PriceOnScreen {
+  Vector2 at;  // the price's box, absolute GUI units
+  Vector2 size;
+  bool red = false;
+};
+
+struct PriceReading {
+  std::size_t ink = 0;
+  std::size_t cores = 0;
+  testsupport::Rgb plate{0, 0, 0};
+  testsupport::Rgb core{0, 0, 0};  // the cores' median, channel by channel
+};
+
+PriceReading ReadPrice(const Image& image, const PriceOnScreen& price) {
+  const std::uint32_t width = image.GetWidth();
+  const std::uint32_t height = image.GetHeight();
+  // The plate's edge and rounded ends lie within an eighth of its width and height.
+  const float insetX = price.size.x * 0.125f;
+  const float insetY = price.size.y * 0.125f;
+  const auto x0 = static_cast<std::uint32_t>(std::ceil((price.at.x + insetX) * width / 800.0f));
+  const auto x1 = static_cast<std::uint32_t>((price.at.x + price.size.x - insetX) * width / 800.0f);
+  const auto y0 = static_cast<std::uint32_t>(std::ceil((price.at.y + insetY) * height / 600.0f));
+  const auto y1 = static_cast<std::uint32_t>((price.at.y + price.size.y - insetY) * height / 600.0f);
+  std::vector<testsupport::Rgb> pixels;
+  for (std::uint32_t row = y0; row < y1; ++row) {  // image rows are bottom-up, as GUI y
+    for (std::uint32_t x = x0; x < x1; ++x) {
+      const std::uint8_t* p = image.GetPixels() + (static_cast<std::size_t>(row) * width + x) * 3;
+      pixels.push_back({p[0], p[1], p[2]});
+    }
+  }
+  const auto level = [&price](const testsupport::Rgb& c) {
+    return price.red ? c.r - std::max(c.g, c.b) : std::min({c.r, c.g, c.b});
+  };
+  const auto median = [](std::vector<testsupport::Rgb> colours) {
+    testsupport::Rgb m{0, 0, 0};
+    for (int testsupport::Rgb::*channel :
+         {&testsupport::Rgb::r, &testsupport::Rgb::g, &testsupport::Rgb::b}) {
+      std::sort(colours.begin(), colours.end(),
+                [channel](const testsupport::Rgb& a, const testsupport::Rgb& b) {
+                  return a.*channel < b.*channel;
+                });
+      m.*channel = colours.empty() ? 0 : colours[colours.size() / 2].*channel;
+    }
+    return m;
+  };
+  PriceReading reading;
+  std::sort(pixels.begin(), pixels.end(),
+            [&level](const testsupport::Rgb& a, const testsupport::Rgb& b) { return level(a) < level(b); });
+  reading.plate = median(std::vector<testsupport::Rgb>(pixels.begin(), pixels.begin() + pixels.size() / 3));
+  const double ground = level(reading.plate);
+  std::vector<testsupport::Rgb> cores;
+  for (const testsupport::Rgb& c : pixels) {
+    const double share = (level(c) - ground) / (255.0 - ground);
+    reading.ink += share >= 0.5 ? 1 : 0;
+    if (share >= 0.9) {
+      cores.push_back(c);
+    }
+  }
+  reading.cores = cores.size();
+  reading.core = median(cores);
+  return reading;
+}
+
 class WindowShotTest : public testing::Test {
  protected:
   // Starts the engine in a video mode ("1024x768"); the shots go to window_shots/<mode>/.
@@ -114,6 +201,7 @@ class WindowShotTest : public testing::Test {
     bool hasPanel = false;
     Vector2 panelAt;  // absolute, GUI units
     Vector2 panelSize;
+    std::vector<PriceOnScreen> prices;
   };
 
   // Frames of 0.1 s before the shot: enough for every show animation, also of the windows that wait
@@ -121,8 +209,9 @@ class WindowShotTest : public testing::Test {
   static constexpr int kFrames = 24;
 
   // What the game and the player put into the windows besides texts: the publishers' small marks, a
-  // typed name, and on the start-game window the previews, a new player's free first entries and one
-  // locked entry's price.
+  // typed name, and on the start-game window the previews, a new player's free first entries and two
+  // locked entries' prices as the game colours them: the second theme's white (the player can pay it),
+  // the second picture's red (they cannot).
   void DressAsTheGame(GUITools::GUIWindowBase& window) {
     const std::string& name = window.GetName();
     for (const char* n : {"0", "1"}) {
@@ -162,9 +251,13 @@ class WindowShotTest : public testing::Test {
         if (i == 0) {
           window.EnableControl(slot + "/lock", false);
         }
-        if (!(i == 1 && list[0] == 't')) {
+        if (i != 1 || puzzle) {
           window.EnableControl(slot + "/star", false);
           window.EnableControl(slot + "/text", false);
+        } else {
+          const Vector4 colour = picture ? Vector4{1.0f, 0.0f, 0.0f, 1.0f} : Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+          window.GetTextControl(slot + "/text")->colour = colour;
+          window.GetWindow(slot + "/star")->SetColour(colour);
         }
       }
     }
@@ -200,6 +293,13 @@ class WindowShotTest : public testing::Test {
       shot.panelAt = panel->GetElement()->GetAbsolutePosition();
       shot.panelSize = panel->size;
     }
+    for (const char* slot : {"/window/themes/theme_01/text", "/window/pictures/picture_01/text"}) {
+      if (window->HasTextControl(name + slot)) {
+        const GUITools::GUITextControl* price = window->GetTextControl(name + slot);
+        shot.prices.push_back(
+            {price->GetElement()->GetAbsolutePosition(), price->size, price->colour.y == 0.0f});
+      }
+    }
     return shot;
   }
 
@@ -221,6 +321,20 @@ class WindowShotTest : public testing::Test {
         EXPECT_GT(cream.g, 205);
         EXPECT_GT(cream.b, 185);
       }
+      if (names.window == "window_start_game") {
+        ASSERT_EQ(shot.prices.size(), 2u) << "a white and a red price";
+      }
+      for (const PriceOnScreen& price : shot.prices) {
+        SCOPED_TRACE(price.red ? "the red price" : "the white price");
+        const PriceReading reading = ReadPrice(shot.image, price);
+        ASSERT_GT(reading.ink, 0u) << "no numerals on the plate";
+        EXPECT_GE(reading.cores * 5, reading.ink * 2)
+            << "strokes too thin to reach their colour: " << reading.cores << " of " << reading.ink
+            << " ink pixels are cores";
+        EXPECT_GE(Contrast(reading.core, reading.plate), 4.5)
+            << "cores (" << reading.core.r << ", " << reading.core.g << ", " << reading.core.b << ") on ("
+            << reading.plate.r << ", " << reading.plate.g << ", " << reading.plate.b << ")";
+      }
     }
   }
 
@@ -233,12 +347,13 @@ class WindowShotTest : public testing::Test {
   std::wstring widestName_;
 };
 
-// The game's default mode, and 800 x 600.
-TEST_F(WindowShotTest, At1024x768EveryWindowDrawsItsPanelWhereItsDescriptionPutsIt) {
+// The game's default mode, and 800 x 600. In both a price's cores keep WCAG's 4.5 : 1 against their
+// plate (pure red cannot do better than 5.25 : 1 on black).
+TEST_F(WindowShotTest, At1024x768EveryWindowDrawsItsPanelWhereItsDescriptionPutsItAndThePricesRead) {
   ShootAll(1024, 768);
 }
 
-TEST_F(WindowShotTest, At800x600EveryWindowDrawsItsPanelWhereItsDescriptionPutsIt) {
+TEST_F(WindowShotTest, At800x600EveryWindowDrawsItsPanelWhereItsDescriptionPutsItAndThePricesRead) {
   ShootAll(800, 600);
 }
 
