@@ -414,6 +414,33 @@ class FrameReplayTest : public DeviceFixture {
     EXPECT_EQ(primary_->Blt(&area, back_, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   }
 
+  // A 32-bit texture's texels by position (x, y).
+  using Texels = std::function<DWORD(DWORD, DWORD)>;
+  // Writes every texel of the surface through a Lock.
+  static void FillTexels(IDirectDrawSurface7* s, const Texels& value) {
+    DDSURFACEDESC2 locked{};
+    locked.dwSize = sizeof(locked);
+    ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    for (DWORD y = 0; y < locked.dwHeight; ++y) {
+      for (DWORD x = 0; x < locked.dwWidth; ++x) {
+        const DWORD v = value(x, y);
+        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, &v, 4);
+      }
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  }
+  // One frame of the texture over the whole target, presented; the stage is left without a texture.
+  void DrawTextureOverTarget(IDirectDrawSurface7* texture) {
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    device_->SetTexture(0, texture);
+    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    DrawIndexed(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, false);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    Present();
+    device_->SetTexture(0, nullptr);
+  }
+
   // The framebuffer bound for drawing, as RGBA rows from the bottom.
   static std::vector<std::uint8_t> ReadPixels() {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
@@ -1132,18 +1159,6 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
   auto texel = [](DWORD level) {
     return [level](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | level << 20 | x << 12 | y << 4; };
   };
-  auto fill = [](IDirectDrawSurface7* s, auto value) {
-    DDSURFACEDESC2 locked{};
-    locked.dwSize = sizeof(locked);
-    ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
-    for (DWORD y = 0; y < locked.dwHeight; ++y) {
-      for (DWORD x = 0; x < locked.dwWidth; ++x) {
-        const DWORD v = value(x, y);
-        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, &v, 4);
-      }
-    }
-    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
-  };
   // Whether a Lock succeeds and every texel is what `value` gives.
   auto holds = [](IDirectDrawSurface7* s, auto value) {
     DDSURFACEDESC2 locked{};
@@ -1161,16 +1176,6 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
     }
     s->Unlock(nullptr);
     return all;
-  };
-  auto draw = [&](IDirectDrawSurface7* texture) {
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetTexture(0, texture);
-    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    DrawIndexed(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, false);
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-    Present();
-    device_->SetTexture(0, nullptr);
   };
   // A chain of three levels (8, 4 and 2 texels a side), uploaded; the case breaks it and names the level
   // the Lock or the copy then fails on.
@@ -1191,10 +1196,10 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
       {"a level of another size in its place", false, DDERR_SURFACELOST,
        [&](Chain& c) {
          // The bottom level, written, takes the middle one's place: OpenGL's level 1 is 2 x 2 now.
-         fill(c.bottom, texel(7));
+         FillTexels(c.bottom, texel(7));
          EXPECT_EQ(c.top->DeleteAttachedSurface(0, c.middle), DD_OK);
          EXPECT_EQ(c.top->AddAttachedSurface(c.bottom), DD_OK);
-         draw(c.top);
+         DrawTextureOverTarget(c.top);
          EXPECT_TRUE(holds(c.bottom, texel(7))) << "the level moved reads back";
          EXPECT_TRUE(holds(c.top, texel(0)));
          return c.middle;
@@ -1237,10 +1242,10 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
       DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, 0};
       ASSERT_EQ(chain.top->GetAttachedSurface(&caps, &chain.middle), DD_OK);
       ASSERT_EQ(chain.middle->GetAttachedSurface(&caps, &chain.bottom), DD_OK);
-      fill(chain.top, texel(0));
-      fill(chain.middle, texel(1));
-      fill(chain.bottom, texel(2));
-      draw(chain.top);
+      FillTexels(chain.top, texel(0));
+      FillTexels(chain.middle, texel(1));
+      FillTexels(chain.bottom, texel(2));
+      DrawTextureOverTarget(chain.top);
       for (IDirectDrawSurface7* level : {chain.top, chain.middle, chain.bottom}) {
         ASSERT_FALSE(static_cast<ddraw::Surface*>(level)->HoldsMemory()) << "uploaded: the memory went back";
       }
@@ -1257,7 +1262,7 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
       IDirectDrawSurface7* plain = nullptr;
       ASSERT_EQ(dd_->CreateSurface(&d, &plain, nullptr), DD_OK);
       const auto marker = [](DWORD, DWORD) -> DWORD { return kMarker; };
-      fill(plain, marker);
+      FillTexels(plain, marker);
 
       DDSURFACEDESC2 locked{};
       locked.dwSize = sizeof(locked);
@@ -1286,7 +1291,7 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
         EXPECT_EQ(failing->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
         EXPECT_EQ(failing->Restore(), DD_OK);
         EXPECT_TRUE(holds(failing, [](DWORD, DWORD) -> DWORD { return 0; })) << "restored: made again";
-        fill(failing, texel(5));
+        FillTexels(failing, texel(5));
         EXPECT_TRUE(holds(failing, texel(5))) << "and filled by its owner";
       }
       plain->Release();
@@ -1306,7 +1311,6 @@ TEST_F(FrameReplayTest, TexelsOpenGLCannotGiveBackFailTheLockAndTheCopy) {
 // add up as before is uploaded all the same. A level taken out (the middle one, or the bottom one taken
 // off) keeps its own texels or is lost: its Lock never hands out another level's.
 TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
-  using Texels = std::function<DWORD(DWORD, DWORD)>;
   auto colour = [](DWORD n) -> Texels {
     return [n](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | n << 20 | x << 12 | y << 4; };
   };
@@ -1314,18 +1318,6 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
     return [n](DWORD x, DWORD y) -> DWORD { return 0xFF000000u | (n * 64 + x * 4 + y) * 0x010101u; };
   };
   const Texels zeros = [](DWORD, DWORD) -> DWORD { return 0; };
-  auto fill = [](IDirectDrawSurface7* s, const Texels& value) {
-    DDSURFACEDESC2 locked{};
-    locked.dwSize = sizeof(locked);
-    ASSERT_EQ(s->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
-    for (DWORD y = 0; y < locked.dwHeight; ++y) {
-      for (DWORD x = 0; x < locked.dwWidth; ++x) {
-        const DWORD v = value(x, y);
-        std::memcpy(static_cast<std::uint8_t*>(locked.lpSurface) + y * locked.lPitch + x * 4, &v, 4);
-      }
-    }
-    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
-  };
   // A mip-map chain of `count` levels from `side` texels a side, its surfaces top first (one reference
   // each), neither written nor uploaded.
   auto makeChain = [&](DWORD side, DWORD count) {
@@ -1345,16 +1337,6 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
       levels.push_back(next);
     }
     return levels;
-  };
-  auto draw = [&](IDirectDrawSurface7* texture) {
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    device_->SetTexture(0, texture);
-    Stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    Stage(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    DrawIndexed(Quad(-1, -1, 1, 1, 0.5f, 0xFFFFFFFFu), D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, false);
-    ASSERT_EQ(device_->EndScene(), D3D_OK);
-    Present();
-    device_->SetTexture(0, nullptr);
   };
   // The texels of each surface the case made, by what they should be.
   struct Rig {
@@ -1376,28 +1358,28 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
        [&](Rig& r) {
          EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
          EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.chain[2]), DD_OK);
-         fill(r.chain[0], colour(3));  // colours: luminance no longer holds the texture
+         FillTexels(r.chain[0], colour(3));  // colours: luminance no longer holds the texture
          r.texels[0].second = colour(3);
        }},
       {"the bottom level taken off while the storage grows", true,
        [&](Rig& r) {
          EXPECT_EQ(r.chain[1]->DeleteAttachedSurface(0, r.chain[2]), DD_OK);
-         fill(r.chain[0], colour(3));
+         FillTexels(r.chain[0], colour(3));
          r.texels[0].second = colour(3);
        }},
       {"the bottom level taken off", false,
        [&](Rig& r) {
          EXPECT_EQ(r.chain[1]->DeleteAttachedSurface(0, r.chain[2]), DD_OK);
-         fill(r.chain[0], colour(3));
+         FillTexels(r.chain[0], colour(3));
          r.texels[0].second = colour(3);
        }},
       {"another texture's levels in the middle's place", false,
        [&](Rig& r) {
          r.made = makeChain(4, 2);
-         fill(r.made[0], colour(8));
-         fill(r.made[0], colour(4));  // the versions adding up to another sum than before
-         fill(r.made[1], colour(5));
-         draw(r.made[0]);
+         FillTexels(r.made[0], colour(8));
+         FillTexels(r.made[0], colour(4));  // the versions adding up to another sum than before
+         FillTexels(r.made[1], colour(5));
+         DrawTextureOverTarget(r.made[0]);
          EXPECT_FALSE(static_cast<ddraw::Surface*>(r.made[0])->HoldsMemory()) << "in its own texture";
          r.texels.emplace_back(r.made[0], colour(4));
          r.texels.emplace_back(r.made[1], colour(5));
@@ -1414,8 +1396,8 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
       {"a level of the same size written in the middle's place", false,
        [&](Rig& r) {
          r.made = makeChain(4, 1);
-         fill(r.made[0], colour(8));
-         fill(r.made[0], colour(6));  // the versions adding up to another sum than before
+         FillTexels(r.made[0], colour(8));
+         FillTexels(r.made[0], colour(6));  // the versions adding up to another sum than before
          r.texels.emplace_back(r.made[0], colour(6));
          EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
          EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.made[0]), DD_OK);
@@ -1426,8 +1408,8 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
          // Each level was written once: the middle's version taken out, the top's written twice more.
          EXPECT_EQ(r.chain[0]->DeleteAttachedSurface(0, r.chain[1]), DD_OK);
          EXPECT_EQ(r.chain[0]->AddAttachedSurface(r.chain[2]), DD_OK);
-         fill(r.chain[0], colour(7));
-         fill(r.chain[0], colour(3));
+         FillTexels(r.chain[0], colour(7));
+         FillTexels(r.chain[0], colour(3));
          r.texels[0].second = colour(3);
        }},
   };
@@ -1438,15 +1420,15 @@ TEST_F(FrameReplayTest, EachLevelOfARearrangedChainIsDrawnWithItsOwnTexels) {
     ASSERT_EQ(rig.chain.size(), 3u);
     for (DWORD level = 0; level < 3; ++level) {
       const Texels texels = c.greys ? grey(level) : colour(level);
-      fill(rig.chain[level], texels);
+      FillTexels(rig.chain[level], texels);
       rig.texels.emplace_back(rig.chain[level], texels);
     }
-    draw(rig.chain[0]);
+    DrawTextureOverTarget(rig.chain[0]);
     for (IDirectDrawSurface7* level : rig.chain) {
       ASSERT_FALSE(static_cast<ddraw::Surface*>(level)->HoldsMemory()) << "uploaded: the memory went back";
     }
     c.rearrange(rig);
-    draw(rig.chain[0]);
+    DrawTextureOverTarget(rig.chain[0]);
     auto texelsOf = [&rig](IDirectDrawSurface7* s) {
       return std::find_if(rig.texels.begin(), rig.texels.end(), [s](const auto& t) { return t.first == s; })
           ->second;
