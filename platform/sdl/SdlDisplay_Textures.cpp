@@ -23,6 +23,15 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// Whether the bound texture's level has the surface's width and height.
+bool LevelHasSizeOf(GLint level, const Surface& s) {
+  GLint width = 0;
+  GLint height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+  return static_cast<DWORD>(width) == s.Width() && static_cast<DWORD>(height) == s.Height();
+}
+
 }  // namespace
 
 std::uint64_t SdlDisplay::ChainVersion(Surface& texture) {
@@ -332,11 +341,7 @@ bool SdlDisplay::HoldsLevel(GLuint name, GLint level, const Surface& s) {
   if (uploaded == uploadedLevels_.end() || uploaded->second.name != name || uploaded->second.level != level) {
     return false;
   }
-  GLint width = 0;
-  GLint height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
-  return static_cast<DWORD>(width) == s.Width() && static_cast<DWORD>(height) == s.Height();
+  return LevelHasSizeOf(level, s);
 }
 
 void SdlDisplay::BringBackLevel(Surface& s) {
@@ -381,16 +386,12 @@ HRESULT SdlDisplay::ReadBackTexels(Surface& texture) {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   glBindTexture(GL_TEXTURE_2D, name);
-  GLint width = 0;
-  GLint height = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
   std::vector<std::uint8_t> rgba;
   bool read = false;
   // Only as many texels as the level really has are read, and only into a buffer of that size: a level
   // of another size is not this surface's, whatever the record says.
-  if (static_cast<DWORD>(width) == texture.Width() && static_cast<DWORD>(height) == texture.Height()) {
-    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (LevelHasSizeOf(level, texture)) {
+    rgba.resize(static_cast<std::size_t>(texture.Width()) * texture.Height() * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     read = ReadTexels(level, rgba.data());
   }
