@@ -494,6 +494,58 @@ std::string ToWindowsPath(std::string_view hostPath) {
 
 namespace {
 
+bool IsWordCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A path of the layer's form starts at `start`: a drive letter at the start of a word, ':' and "\".
+bool StartsPath(std::string_view text, std::size_t start) {
+  return start + 2 < text.size() && IsDriveForm(text.substr(start)) && text[start + 2] == '\\' &&
+         (start == 0 || !IsWordCharacter(text[start - 1]));
+}
+
+// Where a path whose separator after the drive is at `start` ends: the first character a Windows name
+// cannot hold, or the drive letter of a path that follows it.
+std::size_t PathEnd(std::string_view text, std::size_t start) {
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == ':' || c == '<' || c == '>' || c == '|')
+      return c == ':' && i > start && StartsPath(text, i - 1) ? i - 1 : i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string HostPathsInText(std::string_view text) {
+  std::size_t mark = text.find(":\\");
+  if (mark == std::string_view::npos)
+    return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t copied = 0;
+  while (mark != std::string_view::npos) {
+    if (mark == 0 || mark - 1 < copied || !StartsPath(text, mark - 1)) {
+      mark = text.find(":\\", mark + 1);
+      continue;
+    }
+    const std::size_t start = mark - 1;
+    const std::size_t end = PathEnd(text, mark + 1);
+    result.append(text, copied, start - copied);
+    for (std::size_t i = mark + 1; i < end; ++i) {
+      const char c = text[i] == '\\' ? '/' : text[i];
+      if (c != '/' || result.empty() || result.back() != '/' || i == mark + 1)
+        result += c;
+    }
+    copied = end;
+    mark = text.find(":\\", end);
+  }
+  result.append(text, copied);
+  return result;
+}
+
+namespace {
+
 struct Search {
   std::vector<_finddata_t> matches;
   std::size_t next = 0;
