@@ -293,6 +293,10 @@ inline HeldRun RunHeldChild(const std::string& test, const HeldRunOptions& optio
   std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + test,
                                         "--gtest_also_run_disabled_tests", "--gtest_repeat=1",
                                         "--gtest_output=xml:" + report};
+  // How the parent prints, the child prints.
+  if (GTEST_FLAG_GET(brief))
+    arguments.push_back("--gtest_brief=1");
+  arguments.push_back("--gtest_color=" + GTEST_FLAG_GET(color));
   std::vector<std::string> environment;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     if (!held_detail::ChangesTheRun(*entry))
