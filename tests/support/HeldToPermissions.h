@@ -136,6 +136,9 @@ struct HeldRunOptions {
   // The child starts with the parent's powers and gives them up itself once the test's preparation
   // has run (RanHeldToPermissions with a preparation); otherwise it gives them up before exec.
   bool prepareInChild = false;
+  // Where the child's output goes instead of the parent's (the harness's own tests: the output of a child
+  // that skips would mark the parent skipped for CTest).
+  std::string outputFile;
 };
 
 namespace held_detail {
@@ -312,6 +315,15 @@ inline HeldRun RunHeldChild(const std::string& test, const HeldRunOptions& optio
     envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  int output = -1;
+  if (!options.outputFile.empty()) {
+    output = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (output < 0) {
+      run.message = "the child's output file cannot be made: " + std::string(std::strerror(errno));
+      forgetReport();
+      return run;
+    }
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t parent = ::getpid();
@@ -323,11 +335,15 @@ inline HeldRun RunHeldChild(const std::string& test, const HeldRunOptions& optio
     if (::getppid() != parent)
       ::_exit(99);
     ::setpgid(0, 0);
+    if (output >= 0 && (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0))
+      ::_exit(98);
     if (!options.prepareInChild && DropEveryCapability() != 0)
       ::_exit(97);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(98);
   }
+  if (output >= 0)
+    ::close(output);
   if (child < 0) {
     run.message = std::string("no child process could be made to run the test held to permission bits: ") +
                   std::strerror(errno);

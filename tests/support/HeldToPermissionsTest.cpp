@@ -21,7 +21,13 @@
 namespace {
 
 using testsupport::HeldRun;
-using testsupport::RunHeldChild;
+
+// Runs a target in a held child whose output goes to a file of its own.
+HeldRun RunQuietly(const std::string& test, testsupport::HeldRunOptions options = {}) {
+  static testsupport::TempFolder outputs;
+  options.outputFile = outputs.Host("output.txt").string();
+  return testsupport::RunHeldChild(test, options);
+}
 
 // Tests that the harness's tests run in a held child; disabled, they never run by themselves.
 TEST(HeldChildTarget, DISABLED_Passes) {
@@ -62,14 +68,14 @@ class ScopedVariable {
 };
 
 TEST(HeldToPermissionsTest, TheChildsResultIsTheParents) {
-  EXPECT_EQ(RunHeldChild("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
-  const HeldRun failed = RunHeldChild("HeldChildTarget.DISABLED_Fails");
+  EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
+  const HeldRun failed = RunQuietly("HeldChildTarget.DISABLED_Fails");
   EXPECT_EQ(failed.outcome, HeldRun::kFailed);
   EXPECT_NE(failed.message.find("a failure in the child"), std::string::npos) << failed.message;
-  const HeldRun skipped = RunHeldChild("HeldChildTarget.DISABLED_Skips");
+  const HeldRun skipped = RunQuietly("HeldChildTarget.DISABLED_Skips");
   EXPECT_EQ(skipped.outcome, HeldRun::kSkipped);
   EXPECT_EQ(skipped.message, "a reason of the child's");
-  const HeldRun crashed = RunHeldChild("HeldChildTarget.DISABLED_Crashes");
+  const HeldRun crashed = RunQuietly("HeldChildTarget.DISABLED_Crashes");
   EXPECT_EQ(crashed.outcome, HeldRun::kFailed);
   EXPECT_NE(crashed.message.find("killed by signal 9"), std::string::npos) << crashed.message;
 }
@@ -77,7 +83,7 @@ TEST(HeldToPermissionsTest, TheChildsResultIsTheParents) {
 // A child that runs no test has passed nothing: a name that matches none, or an environment that
 // would choose other tests (shards, a filter, a report of the parent's), which the child does not get.
 TEST(HeldToPermissionsTest, AChildThatRunsNoTestFails) {
-  const HeldRun none = RunHeldChild("HeldChildTarget.DISABLED_NoSuchTest");
+  const HeldRun none = RunQuietly("HeldChildTarget.DISABLED_NoSuchTest");
   EXPECT_EQ(none.outcome, HeldRun::kRanNoTest);
   EXPECT_NE(none.message.find("ran no test"), std::string::npos) << none.message;
 
@@ -86,8 +92,8 @@ TEST(HeldToPermissionsTest, AChildThatRunsNoTestFails) {
   const ScopedVariable shard("GTEST_SHARD_INDEX", "1");
   const ScopedVariable filter("GTEST_FILTER", "Nothing.AtAll");
   const ScopedVariable output("GTEST_OUTPUT", ("xml:" + folder.Host("parent.xml").string()).c_str());
-  EXPECT_EQ(RunHeldChild("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
-  EXPECT_EQ(RunHeldChild("HeldChildTarget.DISABLED_Fails").outcome, HeldRun::kFailed);
+  EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
+  EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Fails").outcome, HeldRun::kFailed);
   EXPECT_FALSE(std::filesystem::exists(folder.Host("parent.xml"))) << "the parent's report is its own";
 }
 
@@ -97,7 +103,7 @@ TEST(HeldToPermissionsTest, AChildThatCannotBeWaitedForFails) {
   struct sigaction old {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &old), 0);
-  const HeldRun run = RunHeldChild("HeldChildTarget.DISABLED_Passes");
+  const HeldRun run = RunQuietly("HeldChildTarget.DISABLED_Passes");
   ::sigaction(SIGCHLD, &old, nullptr);
   EXPECT_EQ(run.outcome, HeldRun::kWaitFailed);
   EXPECT_NE(run.message.find("could not be waited for"), std::string::npos) << run.message;
@@ -107,7 +113,7 @@ TEST(HeldToPermissionsTest, AChildThatHangsIsKilledAtTheLimit) {
   testsupport::HeldRunOptions options;
   options.limit = std::chrono::milliseconds(1500);
   const auto started = std::chrono::steady_clock::now();
-  const HeldRun run = RunHeldChild("HeldChildTarget.DISABLED_Hangs", options);
+  const HeldRun run = RunQuietly("HeldChildTarget.DISABLED_Hangs", options);
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(run.outcome, HeldRun::kTimedOut);
   EXPECT_GE(took, std::chrono::milliseconds(1500));
