@@ -504,8 +504,19 @@ bool StartsPath(std::string_view text, std::size_t start) {
          (start == 0 || !IsWordCharacter(text[start - 1]));
 }
 
-// Where a path whose separator after the drive is at `start` ends: the first character a Windows name
-// cannot hold, or the drive letter of a path that follows it.
+// A host path that names a file with the layer's separators ("/home/a\data\x.xml", a host folder
+// joined with a Windows name) starts at `start`: "/" at the start of a word, not inside a relative name.
+bool StartsHostPath(std::string_view text, std::size_t start) {
+  if (text[start] != '/' || start + 1 == text.size() || text[start + 1] == ' ')
+    return false;
+  if (start == 0)
+    return true;
+  const char before = text[start - 1];
+  return !IsWordCharacter(before) && before != '.' && before != '/' && before != '\\' && before != ':';
+}
+
+// Where a path whose first separator is at `start` ends: the first character a Windows name cannot hold,
+// or the drive letter of a path that follows it.
 std::size_t PathEnd(std::string_view text, std::size_t start) {
   for (std::size_t i = start; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -518,29 +529,27 @@ std::size_t PathEnd(std::string_view text, std::size_t start) {
 }  // namespace
 
 std::string HostPathsInText(std::string_view text) {
-  std::size_t mark = text.find(":\\");
-  if (mark == std::string_view::npos)
+  // Most texts hold no separator of the layer's at all.
+  if (text.find('\\') == std::string_view::npos)
     return std::string(text);
   std::string result;
   result.reserve(text.size());
-  std::size_t copied = 0;
-  while (mark != std::string_view::npos) {
-    if (mark == 0 || mark - 1 < copied || !StartsPath(text, mark - 1)) {
-      mark = text.find(":\\", mark + 1);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool drive = StartsPath(text, i);
+    if (!drive && !StartsHostPath(text, i)) {
+      result += text[i++];
       continue;
     }
-    const std::size_t start = mark - 1;
-    const std::size_t end = PathEnd(text, mark + 1);
-    result.append(text, copied, start - copied);
-    for (std::size_t i = mark + 1; i < end; ++i) {
-      const char c = text[i] == '\\' ? '/' : text[i];
-      if (c != '/' || result.empty() || result.back() != '/' || i == mark + 1)
+    const std::size_t first = drive ? i + 2 : i;
+    const std::size_t end = PathEnd(text, first);
+    for (std::size_t j = first; j < end; ++j) {
+      const char c = text[j] == '\\' ? '/' : text[j];
+      if (c != '/' || !drive || j == first || result.back() != '/')
         result += c;
     }
-    copied = end;
-    mark = text.find(":\\", end);
+    i = end;
   }
-  result.append(text, copied);
   return result;
 }
 

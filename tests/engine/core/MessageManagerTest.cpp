@@ -9,6 +9,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/StringUtils.h"
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinSystem.h"
 #include "tests/support/TempFolder.h"
@@ -208,14 +209,18 @@ TEST_F(MessageManagerTest, EveryPlaceAnEntryIsShownNamesFilesAsTheHostDoes) {
     } catch (const FatalError& error) {
       EXPECT_EQ(error.GetMessage(), "Cannot read " + host);
     }
-    ASSERT_EQ(log.GetRecordCount(), 2);
+    // The executable's folder is a host path; names joined to it are shown in the host's form too.
+    log.Message("Failed to open \"" + GetExecutableFolder() + "\\data\\ui\\x.xml\" file");
+    ASSERT_EQ(log.GetRecordCount(), 3);
     EXPECT_EQ(log.GetRecord(0).text, "\nError: Failed to save \"" + host + "\": disk full!\n\n");
     EXPECT_EQ(log.GetRecord(1).text, "PROGRAM ABORTING: Cannot read " + host + "\n");
+    EXPECT_EQ(log.GetRecord(2).text, "Failed to open \"" + GetExecutableFolder() + "/data/ui/x.xml\" file\n");
   }
   EXPECT_EQ(ReadFile(folder_ / "run.html"),
             std::string(kHead) + "<FONT color=\"#FF0000\"><BR>Error: Failed to save &quot;" + host +
                 "&quot;: disk full!<BR><BR></FONT><FONT color=\"#FF0000\">PROGRAM ABORTING: Cannot read " +
-                host + "<BR></FONT>" + kFooter);
+                host + "<BR></FONT>Failed to open &quot;" + GetExecutableFolder() +
+                "/data/ui/x.xml&quot; file<BR>" + kFooter);
 
   fs::create_directories(folder_ / "blocked.html");
   testing::internal::CaptureStderr();

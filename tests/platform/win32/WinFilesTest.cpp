@@ -98,6 +98,10 @@ TEST(WinFilesTextTest, HostPathsInTextNameFilesAsTheHostDoes) {
        "the root, doubled and trailing separators"},
       {"(D:\\Logs\\x.html)", "(/Logs/x.html)", "a bracket before the drive starts a word"},
       {"Z:\\Data\\UI\\Missing.XML", "/Data/UI/Missing.XML", "the case is kept as given"},
+      {"Failed to open \"/tmp/b\\data\\ui\\x.xml\" file", "Failed to open \"/tmp/b/data/ui/x.xml\" file",
+       "a host folder joined with Windows names"},
+      {"..\\data\\x and ./a\\b and 1 / 2\\3 and a/b\\c", "..\\data\\x and ./a\\b and 1 / 2\\3 and a/b\\c",
+       "relative names and a lone slash are no host paths"},
       {"", "", "empty stays empty"},
   };
   for (const Row& row : rows) {
