@@ -283,13 +283,15 @@ TEST_F(ProfileManagerTest, AFolderThatTakesNoFilesIsToldOnceWithTheReason) {
   EXPECT_EQ(Read("blocked"), "a file");
 }
 
+using ProfileManagerPermissionsTest = ProfileManagerTest;
+
 // A players' folder that is there but cannot be listed, or whose names can be read but not searched (a
 // "chmod -R 644" does that): its players and the list naming them stay as they are, the folder is named
 // for the player, and a new player's save fails like any other.
-class ProfileManagerPermissionsTest : public ProfileManagerTest,
-                                      public testing::WithParamInterface<std::filesystem::perms> {};
+class PlayersFolderPermissionsTest : public ProfileManagerTest,
+                                     public testing::WithParamInterface<std::filesystem::perms> {};
 
-INSTANTIATE_TEST_SUITE_P(Modes, ProfileManagerPermissionsTest,
+INSTANTIATE_TEST_SUITE_P(Modes, PlayersFolderPermissionsTest,
                          testing::Values(std::filesystem::perms::none,
                                          static_cast<std::filesystem::perms>(0644),
                                          static_cast<std::filesystem::perms>(0600)),
@@ -299,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProfileManagerPermissionsTest,
                            return std::string(name);
                          });
 
-TEST_P(ProfileManagerPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
+TEST_P(PlayersFolderPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
   if (testsupport::RanHeldToPermissions())
     return;
   std::string anna;
@@ -344,7 +346,7 @@ TEST_P(ProfileManagerPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNot
 
 // A folder the player may not write to (a read-only mount behaves the same): the first failed save is
 // kept for the player with the reason, once; the players already there still play.
-TEST_F(ProfileManagerTest, AProfileThatMayNotBeSavedIsToldOnce) {
+TEST_F(ProfileManagerPermissionsTest, AProfileThatMayNotBeSavedIsToldOnce) {
   if (testsupport::RanHeldToPermissions())
     return;
   std::string anna;

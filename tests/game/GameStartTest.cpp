@@ -148,10 +148,12 @@ TEST_F(GameStartTest, LogosAndLoadingLeadToTheWelcomeWindowAfterTheSavedGamesNot
   EXPECT_TRUE(game.IsQuit());
 }
 
+using GameStartPermissionsTest = GameStartTest;
+
 // Played as a player who cannot read their own saves (an ordinary user, or root held to the permission
 // bits): the settings and the players' folder are named in the notice and never written over; the new
 // player typed at the welcome window cannot be saved, and that notice comes before the main menu.
-TEST_F(GameStartTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold) {
+TEST_F(GameStartPermissionsTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold) {
   if (!HasPack())
     GTEST_SKIP() << "the data pack is not built";
   if (testsupport::RanHeldToPermissions())
@@ -205,8 +207,6 @@ TEST_F(GameStartTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold)
   EXPECT_EQ(Contents(players), playersBefore);
   EXPECT_FALSE(std::filesystem::exists(SaveFolder() / "profiles.pmf")) << "the list stays as it was: none";
 }
-
-using GameStartPermissionsTest = GameStartTest;
 
 // A players' folder whose names can be read but not searched (a "chmod -R 644" of the save folder's
 // files does that): every player in it would look like a link to nothing. It is told as a folder that
