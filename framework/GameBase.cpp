@@ -220,24 +220,34 @@ void GameBase::Init() {
 }
 
 void GameBase::RemoveAbandonedIniSaves() {
-  // The ini is written to "<title>.ini.<process>.tmp" first, which a kill leaves behind; one that has
-  // not been touched for a minute belongs to no save under way.
+  // The ini is written to "<title>.ini.<process>.tmp" first and then renamed over the ini, so a kill in
+  // between leaves the temporary behind. With the folder's lock held no other copy of the game is
+  // saving here, and this one saves its ini only at exit: whatever their age, and whichever process
+  // number they carry (this one's included, by chance), no save of them is under way. Without the lock
+  // (a file system that refuses it) another copy may be saving: only those untouched for a minute go.
   constexpr std::int64_t kAbandonedAfterSeconds = 60;
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::string prefix = title + ".ini.";
+  const std::string suffix = ".tmp";
   std::vector<std::string> abandoned;
   _finddata_t found{};
-  const std::intptr_t search = _findfirst((saveFolder + "\\" + title + ".ini.*.tmp").c_str(), &found);
+  const std::intptr_t search = _findfirst((saveFolder + "\\" + prefix + "*" + suffix).c_str(), &found);
   if (search == -1)
     return;
   do {
-    if ((found.attrib & _A_SUBDIR) == 0 && found.time_write < now - kAbandonedAfterSeconds)
-      abandoned.push_back(saveFolder + "\\" + found.name);
+    // Only the ini's own temporaries: a process number between the two parts.
+    const std::string name = found.name;
+    if ((found.attrib & _A_SUBDIR) != 0 || name.size() <= prefix.size() + suffix.size())
+      continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (userFolderLock != nullptr || found.time_write < now - kAbandonedAfterSeconds)
+      abandoned.push_back(saveFolder + "\\" + name.substr(0, name.size() - suffix.size()));
   } while (_findnext(search, &found) == 0);
   _findclose(search);
-  for (const std::string& path : abandoned) {
-    if (files->RemoveFile(path))
-      log->Message("Removed \"" + path + "\", a save that was cut off");
-  }
+  for (const std::string& path : abandoned)
+    RemoveUnfinishedSave(files, log, path);
 }
 
 void GameBase::AbortForMissingData() const {

@@ -60,7 +60,9 @@ void ProfileManagerBase::LoadProfiles() {
   }
   RemoveUnfinishedSave(files_, log_, GetListPath());
 
-  if (CorvantisEngine::FileManager::IsFolderUnlistable(profilesFolder)) {
+  // A folder whose names can be read but not searched lists every player as a link to nothing: it is one
+  // that cannot be listed as well.
+  if (CorvantisEngine::FileManager::IsFolderUnlistable(profilesFolder, "*.prf")) {
     // Its players stay on the disk as they are, and so does the list that names them, for when they
     // are back. (A new player's file name is still checked against theirs: that needs no listing.)
     keepListFile_ = true;

@@ -208,5 +208,57 @@ TEST_F(GameStartPermissionsTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainM
   EXPECT_FALSE(std::filesystem::exists(SaveFolder() / "profiles.pmf")) << "the list stays as it was: none";
 }
 
+// A players' folder whose names can be read but not searched (a "chmod -R 644" of the save folder's
+// files does that): every player in it would look like a link to nothing. It is told as a folder that
+// cannot be read, and neither the list that names Alice nor her file is written over when Bob is typed.
+TEST_F(GameStartPermissionsTest, APlayersFolderThatCanBeReadButNotSearchedKeepsItsListAndIsTold) {
+  if (!HasPack())
+    GTEST_SKIP() << "the data pack is not built";
+  if (testsupport::RanHeldToPermissions())
+    return;
+  const std::filesystem::path players = SaveFolder() / "profiles";
+  const std::filesystem::path list = SaveFolder() / "profiles.pmf";
+  std::filesystem::create_directories(players);
+  {
+    std::ofstream(players / "alice_12345678901.prf", std::ios::binary) << "Alice's progress";
+    // The list: its size, "QLPMF", version 100, the current player "Alice" and no best times.
+    std::string body("\x06A\0l\0i\0c\0e\0\0\0", 13);
+    body.append(4, '\0');
+    std::string bytes("\0\0\0\0QLPMF\x64\0\0\0", 13);
+    bytes[0] = static_cast<char>(bytes.size() + body.size());
+    std::ofstream(list, std::ios::binary) << bytes + body;
+  }
+  const auto listBefore = Contents(list);
+  const auto playersBefore = Contents(players);
+  {
+    const testsupport::ScopedPermissions readOnly(players, static_cast<std::filesystem::perms>(0644));
+    Game game(Game::kMaker, Game::kTitle, Game::kVersion);
+    windowstest::InputScript input(game.GetEngine(), [&] {
+      platform::headless::StepClockMilliseconds(40);
+      game.Frame();
+    });
+    ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 1500)) << "logos and loading end";
+    const GUINoticeWindow* notice = game.GetNoticeWindow();
+    EXPECT_TRUE(NoticeSays(notice, L"profiles/"));
+    input.Frames(25);  // the panel slides in
+    input.Press(DIK_RETURN);
+    ASSERT_TRUE(input.RunUntil([&] { return Active(game, kWelcome); }, 200));
+    input.Frames(25);  // the welcome window slides in
+    input.Type(Windows(), u"Bob");
+    input.Press(DIK_RETURN);
+    ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 200)) << "the failed save is told";
+    EXPECT_TRUE(NoticeSays(notice, L"/Brindlewick/profiles: the folder may not be written to."));
+    input.Frames(25);
+    input.Press(DIK_RETURN);
+    ASSERT_TRUE(input.RunUntil([&] { return Active(game, kMainMenu); }, 200)) << "then the main menu";
+    game.GetEngine()->RequestExit();
+    EXPECT_TRUE(game.IsQuit());
+  }
+  EXPECT_EQ(Contents(list), listBefore) << "the list that names Alice is kept";
+  EXPECT_EQ(Contents(players), playersBefore);
+  const std::string log = Contents(SaveFolder() / "Brindlewick.html").begin()->second;
+  EXPECT_NE(log.find("cannot be read; its players are left as they are"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace Puzzle
