@@ -98,6 +98,11 @@ MessageManager::~MessageManager() {
   CloseFile();
 }
 
+void MessageManager::ReportToStderr() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  toStderr_ = true;
+}
+
 void MessageManager::Message(const std::string& text) {
   WriteEntry(LogRecord::kMessage, text + "\n");
 }
@@ -145,10 +150,10 @@ void MessageManager::WriteEntry(std::uint32_t type, const std::string& text) {
     } else if (!logUnwritable_) {
       ReportUnwritableLog(errno);
     }
-    // Without a log file, what went wrong still reaches whoever started the program.
-    if (logUnwritable_ && type != LogRecord::kMessage)
-      std::fputs(TrimmedLine(text).c_str(), stderr);
   }
+  // Without a log file, what went wrong still reaches whoever started the program.
+  if ((logUnwritable_ || toStderr_) && type != LogRecord::kMessage)
+    std::fputs(TrimmedLine(text).c_str(), stderr);
   records_.push_back(LogRecord{type, text});
 }
 

@@ -46,6 +46,10 @@ class MessageManager {
   MessageManager(const MessageManager&) = delete;
   MessageManager& operator=(const MessageManager&) = delete;
 
+  // From now on warnings, errors and aborts are written to stderr too, as when the log file cannot be
+  // written: for a log that has no file (the HTML log off for want of a folder to keep it in).
+  void ReportToStderr();
+
   void Message(const std::string& text);
   void Warning(const std::string& text);
   void Error(const std::string& text);
@@ -99,6 +103,7 @@ class MessageManager {
   std::string hostPath_;
   std::FILE* file_ = nullptr;
   bool logUnwritable_ = false;
+  bool toStderr_ = false;
   std::vector<LogRecord> records_;
   Clock clock_;
   mutable std::mutex mutex_;
