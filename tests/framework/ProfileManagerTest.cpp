@@ -281,9 +281,11 @@ TEST_F(ProfileManagerTest, AFolderThatTakesNoFilesIsToldOnceWithTheReason) {
   EXPECT_EQ(Read("blocked"), "a file");
 }
 
+using ProfileManagerPermissionsTest = ProfileManagerTest;
+
 // A players' folder that is there but cannot be listed: its players and the list naming them stay as
 // they are, the folder is named for the player, and a new player's save fails like any other.
-TEST_F(ProfileManagerTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
+TEST_F(ProfileManagerPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
   if (testsupport::RanHeldToPermissions())
     return;
   std::string anna;
@@ -329,7 +331,7 @@ TEST_F(ProfileManagerTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsW
 
 // A folder the player may not write to (a read-only mount behaves the same): the first failed save is
 // kept for the player with the reason, once; the players already there still play.
-TEST_F(ProfileManagerTest, AProfileThatMayNotBeSavedIsToldOnce) {
+TEST_F(ProfileManagerPermissionsTest, AProfileThatMayNotBeSavedIsToldOnce) {
   if (testsupport::RanHeldToPermissions())
     return;
   std::string anna;

@@ -1,10 +1,10 @@
 #pragma once
 // An installed game in a fresh temporary folder, for tests that run the whole game: the built data pack
-// (the `data` target's pack0.pak) under "install\data", the registry naming that folder as the
-// installation, and the user's folders (where the save folder, the log and the ini go) inside the
-// temporary folder too. The test may lay loose data files over the pack (loose files are found before
-// packed ones): a short levels file, a small cut. The headless back ends are installed, as for an
-// engine of the test's own.
+// (the `data` target's pack0.pak, or the one BRINDLEWICK_TEST_DATA_PACK names) under "install\data", the
+// registry naming that folder as the installation, and the user's folders (where the save folder, the log and
+// the ini go) inside the temporary folder too. The test may lay loose data files over the pack (loose files
+// are found before packed ones): a short levels file, a small cut. The headless back ends are installed, as
+// for an engine of the test's own.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -52,7 +52,11 @@ class GameFlowFixture : public testing::Test {
                                                             "]\nInstallPath=" + folder_.Win("install") +
                                                             "\n");
 
-    const std::filesystem::path pack = BRINDLEWICK_DATA_PACK;
+    // BRINDLEWICK_TEST_DATA_PACK names a copy of the pack elsewhere (scripts/test-unprivileged runs
+    // the tests from a folder another user can reach).
+    const char* elsewhere = ::getenv("BRINDLEWICK_TEST_DATA_PACK");
+    const std::filesystem::path pack =
+        elsewhere != nullptr && *elsewhere != '\0' ? elsewhere : BRINDLEWICK_DATA_PACK;
     std::filesystem::create_directories(folder_.Host("install/data"));
     if (!pack.empty() && std::filesystem::exists(pack)) {
       std::filesystem::create_symlink(pack, folder_.Host("install/data/pack0.pak"));

@@ -150,10 +150,12 @@ TEST_F(GameStartTest, LogosAndLoadingLeadToTheWelcomeWindowAfterTheSavedGamesNot
   EXPECT_TRUE(game.IsQuit());
 }
 
+using GameStartPermissionsTest = GameStartTest;
+
 // Played as a player who cannot read their own saves (an ordinary user, or root held to the permission
 // bits): the settings and the players' folder are named in the notice and never written over; the new
 // player typed at the welcome window cannot be saved, and that notice comes before the main menu.
-TEST_F(GameStartTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold) {
+TEST_F(GameStartPermissionsTest, UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold) {
   if (!HasPack())
     GTEST_SKIP() << "the data pack is not built";
   if (testsupport::RanHeldToPermissions())
