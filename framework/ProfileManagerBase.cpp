@@ -50,6 +50,12 @@ void ProfileManagerBase::ApplyProfileVolumes() {
 }
 
 void ProfileManagerBase::LoadProfiles() {
+  if (saveFolder_.empty()) {
+    // No folder to keep players in: they are made for this session and never written.
+    keepListFile_ = true;
+    ApplyProfileVolumes();
+    return;
+  }
   const std::string profilesFolder = saveFolder_ + "\\" + ProfileBase::kProfilesFolder;
   std::vector<std::string> listed;
   // Saves cut off by a kill: the files they were to replace are whole.

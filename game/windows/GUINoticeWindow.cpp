@@ -51,7 +51,8 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
   std::vector<std::string> unread;
   if (problems.TakeWriteFailure(failure)) {
     if (windowText != nullptr) {
-      windowText->SetTextKey("notice/unsaved");
+      // No folder named: the player has no folder for saves at all.
+      windowText->SetTextKey(failure.folder.empty() ? "notice/nofolder" : "notice/unsaved");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(failure.folder)));
       // A reason may name a path too ("... is a file, not a folder").
       std::string reason = failure.reason;
