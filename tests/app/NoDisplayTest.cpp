@@ -168,8 +168,8 @@ TEST(GameStartTest, ADisplayThatNeverAnswersIsReportedWithinAFewSeconds) {
   ASSERT_TRUE(outcome.ended) << "the game still waited after " << seconds << " s; stderr:\n" << outcome.err;
   EXPECT_LT(seconds, 8.0) << "the bound is 5 s";
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_NE(outcome.err.find("needs a display and found none (the X server at DISPLAY " + server.Display() +
-                             " does not answer"),
+  EXPECT_NE(outcome.err.find("needs a display and cannot open one (the X server at DISPLAY " +
+                             server.Display() + " does not answer"),
             std::string::npos)
       << outcome.err;
   EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
