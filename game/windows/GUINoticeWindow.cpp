@@ -59,7 +59,7 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
         CorvantisEngine::StringReplaceAll(reason, std::string(folder) + "/", "~/");
       windowText->SetPlaceholder(L"REASON", Wide(reason));
     }
-  } else if (problems.TakeUnreadFiles(unread)) {
+  } else if (bool settingsLost = false; problems.TakeUnreadFiles(unread, &settingsLost)) {
     if (windowText != nullptr) {
       // The panel holds a few names; the log has them all.
       constexpr std::size_t kNamesShown = 3;
@@ -68,7 +68,8 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
         files += (files.empty() ? "" : ", ") + ShortPath(unread[i]);
       if (unread.size() > kNamesShown)
         files += " and " + std::to_string(unread.size() - kNamesShown) + " more";
-      windowText->SetTextKey("notice/unread");
+      // The settings file is played on defaults: what the player changes now cannot be kept.
+      windowText->SetTextKey(settingsLost ? "notice/unread_settings" : "notice/unread");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(saveFolder)));
       windowText->SetPlaceholder(L"FILES", Wide(files));
     }
