@@ -556,7 +556,7 @@ void Game::OnNoticeWindowResult() {
     return;
   }
   noticeWindow->Hide();
-  if (noticeWindow->ShowNews(kNoticeWindowId))
+  if (noticeWindow->ShowNews(kNoticeWindowId, quitAfterNotice))
     return;
   ShowWindow(noticeOpener, kNoticeWindowId);
   noticeOpener = nullptr;
@@ -568,7 +568,7 @@ bool Game::TellBeforeExit(GameFramework::GUIFrameworkWindow* from) {
   HideWindow(from);
   noticeOpener = nullptr;
   quitAfterNotice = true;
-  return noticeWindow->ShowNews(kNoticeWindowId);
+  return noticeWindow->ShowNews(kNoticeWindowId, true);
 }
 
 void Game::OnRelaxWindowResult() {

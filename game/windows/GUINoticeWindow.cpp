@@ -45,13 +45,13 @@ std::string GUINoticeWindow::ShortFolder(const std::string& hostPath) {
   return hostPath;
 }
 
-bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
+bool GUINoticeWindow::ShowNews(std::uint32_t opener, bool closing) {
   GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
   GameFramework::SaveProblems::WriteFailure failure;
   std::vector<std::string> unread;
   if (problems.TakeWriteFailure(failure)) {
     if (windowText != nullptr) {
-      windowText->SetTextKey("notice/unsaved");
+      windowText->SetTextKey(closing ? "notice/unsaved_quit" : "notice/unsaved");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(failure.folder)));
       // A reason may name a path too ("... is a file, not a folder").
       std::string reason = failure.reason;

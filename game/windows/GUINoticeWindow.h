@@ -31,8 +31,9 @@ class GUINoticeWindow : public GameFramework::GUIFrameworkWindow, public GUIMenu
                   GameData* gameData, GUITools::GUIToolManager* toolManager, GUIMenuWindowManager* manager,
                   CorvantisEngine::GUIWindow* parent, const std::string& saveFolder);
 
-  // Shows the next piece of news from SaveProblems; false (and nothing shown) when there is none.
-  bool ShowNews(std::uint32_t opener);
+  // Shows the next piece of news from SaveProblems; false (and nothing shown) when there is none. On
+  // the way out (`closing`) a failed save says that what was not saved is lost ("notice/unsaved_quit").
+  bool ShowNews(std::uint32_t opener, bool closing = false);
   void Show(std::uint32_t opener) override;
   void Update() override;
   void Hide() override;

@@ -193,9 +193,10 @@ TEST_F(QuitNoticeTest, ASaveThatFailedInALevelIsToldBeforeTheCloseButtonEndsTheG
   ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200))
       << "the notice takes the question's place";
   const std::wstring text = NoticeText();
-  EXPECT_NE(text.find(L"Your progress cannot be saved in "), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"Your progress could not be saved in "), std::wstring::npos) << text;
   EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the files could not be written."), std::wstring::npos)
       << text;
+  EXPECT_NE(text.find(L"What was not saved is lost when the game closes."), std::wstring::npos) << text;
   EXPECT_FALSE(Menu(game_->gameExitWindow.get())->IsActive());
   ASSERT_NO_FATAL_FAILURE(ReadTheNoticeAndSeeTheGameEnd());
   // The quit wrote the settings (the disk had room again), once: the engine's teardown writes nothing.
