@@ -326,7 +326,11 @@ class GameBase {
   std::uint32_t version;
   std::string registryKey;
   std::string baseFolder;
+  // "<user data folder>\<maker>\<title>"; empty when the player has no data folder (no home, or one
+  // that is not there): then nothing is saved, the log and the settings included, and
+  // saveFolderProblem says why.
   std::string saveFolder;
+  std::string saveFolderProblem;
   // The lock file that keeps a second copy of the game off this user folder, held from the start-up
   // until the game is destroyed; null before.
   HANDLE userFolderLock = nullptr;

@@ -14,7 +14,7 @@ namespace GameFramework {
 class SaveProblems {
  public:
   struct WriteFailure {
-    std::string folder;  // the host's form of the folder the file was to go to
+    std::string folder;  // the host's form of the folder the file was to go to; empty when there is none
     std::string reason;  // plain words for the player
   };
 

@@ -345,9 +345,9 @@ std::unique_ptr<GameFramework::GUIFrameworkWindow> Game::CreateRelaxWindow() {
 }
 
 std::unique_ptr<GUINoticeWindow> Game::CreateNoticeWindow() {
-  return std::make_unique<GUINoticeWindow>(engine.get(), audioManager.get(), GetPuzzleData(),
-                                           guiToolManager.get(), menuWindowManager.get(), GetMenuParent(),
-                                           GameFramework::HostPath(saveFolder));
+  return std::make_unique<GUINoticeWindow>(
+      engine.get(), audioManager.get(), GetPuzzleData(), guiToolManager.get(), menuWindowManager.get(),
+      GetMenuParent(), saveFolder.empty() ? std::string() : GameFramework::HostPath(saveFolder));
 }
 
 std::unique_ptr<GameTools::DataKeeper> Game::CreateGameLogicData(GameFramework::StageRecord* stage,

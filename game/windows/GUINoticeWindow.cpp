@@ -51,7 +51,11 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener, bool closing) {
   std::vector<std::string> unread;
   if (problems.TakeWriteFailure(failure)) {
     if (windowText != nullptr) {
-      windowText->SetTextKey(closing ? "notice/unsaved_quit" : "notice/unsaved");
+      // No folder named: the player has no folder for saves at all.
+      if (failure.folder.empty())
+        windowText->SetTextKey(closing ? "notice/nofolder_quit" : "notice/nofolder");
+      else
+        windowText->SetTextKey(closing ? "notice/unsaved_quit" : "notice/unsaved");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(failure.folder)));
       // A reason may name a path too ("... is a file, not a folder").
       std::string reason = failure.reason;

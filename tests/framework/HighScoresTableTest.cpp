@@ -12,6 +12,7 @@
 #include "engine/core/MessageManager.h"
 #include "framework/HighScoresTable.h"
 #include "framework/SaveProblems.h"
+#include "tests/support/HeldToPermissions.h"
 
 namespace GameFramework {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(HighScoresTableTest, EachDamageKeepsItsOwnCopyUpToAFewAndTheFirstStays) {
 
 TEST_F(HighScoresTableTest, AFileThatCannotBeOpenedIsNeverWrittenOver) {
   // A folder where the file should be: it is there, but it opens as no file (as a file of another user
-  // or without read permission does, which the root user cannot be shown).
+  // or without read permission does: see the permissions test below).
   std::filesystem::create_directories(rig_.Folder().Host("save/high_scores.hsf"));
   auto table = Open();
   EXPECT_TRUE(table->IsFileKept());
@@ -201,17 +202,28 @@ TEST_F(HighScoresTableTest, AFileThatCannotBeOpenedIsNeverWrittenOver) {
   std::vector<std::string> unread;
   ASSERT_TRUE(SaveProblems::Get().TakeUnreadFiles(unread));
   EXPECT_EQ(unread, (std::vector<std::string>{rig_.Folder().Host("save/high_scores.hsf").string()}));
+}
 
-  if (::geteuid() != 0) {
-    std::filesystem::remove(rig_.Folder().Host("save/high_scores.hsf"));
-    const std::string whole = File(1, 1, Entry(L"Bo", 0, 5, 0));
-    Write("high_scores.hsf", whole);
-    std::filesystem::permissions(rig_.Folder().Host("save/high_scores.hsf"), std::filesystem::perms::none);
-    Open()->AddScore(L"Cy", 0, 7);
-    std::filesystem::permissions(rig_.Folder().Host("save/high_scores.hsf"),
-                                 std::filesystem::perms::owner_all);
-    EXPECT_EQ(Read("high_scores.hsf"), whole);
+using HighScoresTablePermissionsTest = HighScoresTableTest;
+
+// The file the folder above stands in for: one without read permission. Its scores stay as they are.
+TEST_F(HighScoresTablePermissionsTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  const std::string whole = File(1, 1, Entry(L"Bo", 0, 5, 0));
+  Write("high_scores.hsf", whole);
+  {
+    const testsupport::ScopedPermissions closed(rig_.Folder().Host("save/high_scores.hsf"),
+                                                std::filesystem::perms::none);
+    auto table = Open();
+    EXPECT_TRUE(table->IsFileKept());
+    EXPECT_TRUE(table->GetEntries().empty());
+    EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kError, "high_scores.hsf\" cannot be read"), 1);
+    EXPECT_NE(table->AddScore(L"Cy", 0, 7), nullptr);
+    EXPECT_FALSE(table->Save());
   }
+  EXPECT_EQ(Read("high_scores.hsf"), whole);
+  EXPECT_FALSE(Exists("high_scores.hsf.damaged"));
 }
 
 TEST_F(HighScoresTableTest, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs) {

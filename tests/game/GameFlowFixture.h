@@ -1,10 +1,10 @@
 #pragma once
 // An installed game in a fresh temporary folder, for tests that run the whole game: the built data pack
-// (the `data` target's pack0.pak) under "install\data", the registry naming that folder as the
-// installation, and the user's folders (where the save folder, the log and the ini go) inside the
-// temporary folder too. The test may lay loose data files over the pack (loose files are found before
-// packed ones): a short levels file, a small cut. The headless back ends are installed, as for an
-// engine of the test's own.
+// (the `data` target's pack0.pak, or the one BRINDLEWICK_TEST_DATA_PACK names) under "install\data", the
+// registry naming that folder as the installation, and the user's folders (where the save folder, the log and
+// the ini go) inside the temporary folder too. The test may lay loose data files over the pack (loose files
+// are found before packed ones): a short levels file, a small cut. The headless back ends are installed, as
+// for an engine of the test's own.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -52,7 +52,11 @@ class GameFlowFixture : public testing::Test {
                                                             "]\nInstallPath=" + folder_.Win("install") +
                                                             "\n");
 
-    const std::filesystem::path pack = BRINDLEWICK_DATA_PACK;
+    // BRINDLEWICK_TEST_DATA_PACK names a copy of the pack elsewhere (scripts/test-unprivileged runs
+    // the tests from a folder another user can reach).
+    const char* elsewhere = ::getenv("BRINDLEWICK_TEST_DATA_PACK");
+    const std::filesystem::path pack =
+        elsewhere != nullptr && *elsewhere != '\0' ? elsewhere : BRINDLEWICK_DATA_PACK;
     std::filesystem::create_directories(folder_.Host("install/data"));
     if (!pack.empty() && std::filesystem::exists(pack)) {
       std::filesystem::create_symlink(pack, folder_.Host("install/data/pack0.pak"));
@@ -103,13 +107,18 @@ class GameFlowFixture : public testing::Test {
   // Where the game keeps profiles, high scores, its log and its ini (host form).
   std::filesystem::path SaveFolder() const { return folder_.Host("user_data") / kMaker / kTitle; }
 
- private:
-  void SetEnvironment(const std::string& name, const std::string& value) {
+  // Sets (or, with no value, unsets) an environment variable until the test ends.
+  void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
     const char* before = ::getenv(name.c_str());
     saved_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
   }
 
+ private:
   testsupport::TempFolder folder_;
   platform::headless::HeadlessWindowDriver* windows_ = nullptr;
   std::shared_ptr<platform::headless::HeadlessDisplay> display_;

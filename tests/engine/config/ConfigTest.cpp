@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -322,60 +323,85 @@ TEST_F(ConfigTest, AnIniLeftAsItIsIsNoFailedWrite) {
 
 // The player's settings in a file the game cannot read (no permission, another user's file, a folder
 // that cannot be searched) play on defaults and are never replaced; a missing file is still written.
-TEST_F(ConfigTest, AnIniThatCannotBeReadIsNeverWrittenOver) {
-  if (testsupport::RanHeldToPermissions())
-    return;
-  const std::string settings = "r_texture_anisotropy 4\r\nv_fullscreen 0\r\nv_mode 800x600x32\r\n";
-  struct Row {
-    const char* what;
-    std::function<std::unique_ptr<testsupport::ScopedPermissions>(const std::filesystem::path& ini)> block;
-  };
-  const Row rows[] = {
-      {"a file without read permission",
-       [](const std::filesystem::path& ini) {
-         return std::make_unique<testsupport::ScopedPermissions>(ini, std::filesystem::perms::none);
-       }},
-      {"another user's file",
-       [](const std::filesystem::path& ini) {
-         EXPECT_EQ(::chown(ini.c_str(), 65534, 65534), 0);
-         return std::make_unique<testsupport::ScopedPermissions>(
-             ini, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-       }},
-      {"a folder that cannot be searched",
-       [](const std::filesystem::path& ini) {
-         return std::make_unique<testsupport::ScopedPermissions>(ini.parent_path(),
-                                                                 std::filesystem::perms::owner_write);
-       }},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    std::filesystem::remove(temp_.Host("cfg/Game.ini"));  // another user's file stays theirs
-    temp_.Write("cfg/Game.ini", settings);
-    auto config = Make();
-    const int before = log_.GetRecordCount();
-    {
-      const auto blocked = row.block(temp_.Host("cfg/Game.ini"));
-      config->Load();
-      EXPECT_EQ(config->v_fullscreen, 1) << "the defaults are played";
-      EXPECT_EQ(config->r_texture_anisotropy, 1);
-      EXPECT_TRUE(config->IsIniKept());
-      config->v_vsync = 0;
-      config->Save();
-      config->Save();
-    }
-    EXPECT_EQ(Ini(), settings);
-    EXPECT_FALSE(std::filesystem::exists(temp_.Host(Temporary())));
-    ASSERT_EQ(log_.GetRecordCount(), before + 1) << "one line says why, however often it is saved";
-    EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
-    EXPECT_NE(log_.GetRecord(before).text.find("Game.ini\" cannot be read ("), std::string::npos);
-    EXPECT_NE(log_.GetRecord(before).text.find("it is left as it is and the settings are not saved"),
-              std::string::npos);
-    // Readable again: the next start reads it and saves as before.
-    config->Load();
-    EXPECT_FALSE(config->IsIniKept());
-    EXPECT_EQ(config->v_fullscreen, 0);
-  }
+struct UnreadableIni {
+  const char* what;
+  // Made with root's powers before the test goes on (a file of another user): root only.
+  bool theirs;
+  // Closes the ini for the test's user; the bits come back when the result goes.
+  std::function<std::unique_ptr<testsupport::ScopedPermissions>(const std::filesystem::path& ini)> block;
+};
+void PrintTo(const UnreadableIni& row, std::ostream* out) {
+  *out << row.what;
+}
+class ConfigPermissionsTest : public ConfigTest, public ::testing::WithParamInterface<UnreadableIni> {};
 
+TEST_P(ConfigPermissionsTest, AnIniThatCannotBeReadIsNeverWrittenOver) {
+  const std::string settings = "r_texture_anisotropy 4\r\nv_fullscreen 0\r\nv_mode 800x600x32\r\n";
+  const std::filesystem::path ini = temp_.Host("cfg/Game.ini");
+  const auto theirs = [&] {
+    temp_.Write("cfg/Game.ini", settings);
+    ASSERT_EQ(::chown(ini.c_str(), 65534, 65534), 0);
+    std::filesystem::permissions(ini,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  };
+  if (GetParam().theirs ? testsupport::RanHeldToPermissions("another user's file", theirs)
+                        : testsupport::RanHeldToPermissions())
+    return;
+  if (!GetParam().theirs)
+    temp_.Write("cfg/Game.ini", settings);
+  struct stat before {};
+  ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+  auto config = Make();
+  const int records = log_.GetRecordCount();
+  {
+    const auto blocked = GetParam().block ? GetParam().block(ini) : nullptr;
+    config->Load();
+    EXPECT_EQ(config->v_fullscreen, 1) << "the defaults are played";
+    EXPECT_EQ(config->r_texture_anisotropy, 1);
+    EXPECT_TRUE(config->IsIniKept());
+    config->v_vsync = 0;
+    config->Save();
+    config->Save();
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  if (!GetParam().theirs) {
+    EXPECT_EQ(Ini(), settings);
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host(Temporary())));
+  ASSERT_EQ(log_.GetRecordCount(), records + 1) << "one line says why, however often it is saved";
+  EXPECT_EQ(log_.GetRecord(records).type, LogRecord::kError);
+  EXPECT_NE(log_.GetRecord(records).text.find("Game.ini\" cannot be read ("), std::string::npos);
+  EXPECT_NE(log_.GetRecord(records).text.find("it is left as it is and the settings are not saved"),
+            std::string::npos);
+  if (GetParam().theirs)
+    return;  // it stays theirs
+  // Readable again: the next start reads it and saves as before.
+  config->Load();
+  EXPECT_FALSE(config->IsIniKept());
+  EXPECT_EQ(config->v_fullscreen, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConfigPermissionsTest,
+    ::testing::Values(UnreadableIni{"NoReadPermission", false,
+                                    [](const std::filesystem::path& ini) {
+                                      return std::make_unique<testsupport::ScopedPermissions>(
+                                          ini, std::filesystem::perms::none);
+                                    }},
+                      UnreadableIni{"AnotherUsersFile", true, nullptr},
+                      UnreadableIni{"AFolderThatCannotBeSearched", false,
+                                    [](const std::filesystem::path& ini) {
+                                      return std::make_unique<testsupport::ScopedPermissions>(
+                                          ini.parent_path(), std::filesystem::perms::owner_write);
+                                    }}),
+    [](const ::testing::TestParamInfo<UnreadableIni>& row) { return std::string(row.param.what); });
+
+TEST_F(ConfigTest, AMissingIniIsWritten) {
   std::filesystem::remove(temp_.Host("cfg/Game.ini"));
   auto fresh = Make();
   fresh->Load();
