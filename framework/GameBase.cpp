@@ -197,7 +197,7 @@ void GameBase::Init() {
   RemoveAbandonedIniSaves();
   // Settings that could not be read are played on defaults and never written over: the player is told.
   if (config->IsIniKept())
-    SaveProblems::Get().AddUnreadFile(HostPath(files->ResolvePath(config->GetIniPath())));
+    SaveProblems::Get().AddUnreadSettings(HostPath(files->ResolvePath(config->GetIniPath())));
   try {
     languageManager = std::make_unique<LanguageManager>(files, registryKey);
     RegisterDebugCommands();
@@ -387,6 +387,23 @@ void GameBase::FillGameResult(GameResult& result) {
 
 ProfileBase* GameBase::GetCurrentProfile() const {
   return profileManager != nullptr ? profileManager->GetCurrentProfile() : nullptr;
+}
+
+void GameBase::ReportSettingsSaveFailure() {
+  // The engine has logged why; the player is told where and in plain words.
+  std::string error;
+  if (config != nullptr && config->TakeSaveFailure(error))
+    ReportWriteFailure(files->ResolvePath(config->GetIniPath()));
+}
+
+void GameBase::QuitGame(GUIFrameworkWindow* from) {
+  config->Save();
+  engine->SetSaveConfigOnExit(false);
+  ReportSettingsSaveFailure();
+  if (!TellBeforeExit(from)) {
+    // The window stays on screen while the frame runs to its end.
+    engine->RequestExit();
+  }
 }
 
 }  // namespace GameFramework

@@ -311,6 +311,15 @@ class GameBase {
   void ShowHighScores(std::uint32_t opener, std::uint32_t score);
   // The current profile, or null.
   ProfileBase* GetCurrentProfile() const;
+  // A failed write of the ini file (whoever asked for it) kept for the player as a failed save.
+  void ReportSettingsSaveFailure();
+  // The player quits through a window of the game (`from`, still on screen): the saves the engine's
+  // teardown would make are made now, so that a failure is still told, and are not made again; then
+  // the game ends, unless TellBeforeExit shows what the player was not told yet.
+  void QuitGame(GUIFrameworkWindow* from);
+  // Shows the news about the saved games that the player was not told before the game ends, with the
+  // game ending when it is read; false (nothing shown) when there is none. Nothing by default.
+  virtual bool TellBeforeExit(GUIFrameworkWindow* /*from*/) { return false; }
 
   std::string maker;
   std::string title;
