@@ -16,8 +16,8 @@ namespace {
 
 void SayNoDisplay(const std::string& reason) {
   std::fprintf(stderr,
-               "Brindlewick needs a display and found none (%s): run it in a desktop session, or set "
-               "DISPLAY to a running X server.\n",
+               "Brindlewick needs a display and cannot open one (%s): run it in a desktop session, or set "
+               "DISPLAY (and XAUTHORITY) to an X server it may use.\n",
                reason.c_str());
 }
 

@@ -52,14 +52,19 @@ Engine::ComScope::~ComScope() {
 Engine::Engine(const EngineStartParameters& parameters) : parameters_(WithDefaults(parameters)) {
   const EngineStartParameters& p = parameters_;
 
-  log_ = std::make_unique<MessageManager>(p.name, p.htmlLog, p.reopenLog, p.logFolder, p.logName);
+  const bool noUserFiles = p.noUserFiles != 0;
+  log_ = std::make_unique<MessageManager>(p.name, noUserFiles ? 0 : p.htmlLog, p.reopenLog, p.logFolder,
+                                          p.logName);
+  if (noUserFiles)
+    log_->ReportToStderr();
 
   files_ = std::make_unique<FileManager>(log_.get(), p.dataFolder, p.packFolder);
 
   timers_ = std::make_unique<TimerManager>();
 
-  config_ = std::make_unique<Config>(log_.get(), files_.get(), p.configFolder, p.applicationName,
-                                     p.forceDefaultVideoMode != 0, p.defaultVideoMode,
+  // A Config without the file manager reads and writes no ini.
+  config_ = std::make_unique<Config>(log_.get(), noUserFiles ? nullptr : files_.get(), p.configFolder,
+                                     p.applicationName, p.forceDefaultVideoMode != 0, p.defaultVideoMode,
                                      p.forceDefaultFullScreen != 0, p.defaultFullScreen != 0);
   config_->Load();
   std::uint32_t width = 0;

@@ -61,6 +61,9 @@ class Engine {
   // Issues the "exit" command; the game's main loop ends on IsExitRequested.
   void RequestExit();
   bool IsExitRequested() const;
+  // Whether the teardown writes the ini file (the start parameters' saveConfigOnExit): an owner that has
+  // written it on its own way out turns this off, so that it is not written a second time.
+  void SetSaveConfigOnExit(bool save) { parameters_.saveConfigOnExit = save ? 1 : 0; }
 
   const EngineStartParameters& GetParameters() const { return parameters_; }
   MessageManager* GetMessageManager() const { return log_.get(); }

@@ -26,6 +26,9 @@ struct EngineStartParameters {
   // File name of the HTML log without ".html"; empty uses the name.
   std::string logName;
   std::string configFolder;
+  // The user has no folder for the engine's files: no log file and no ini file are read or written (the
+  // settings stay at their defaults), and the log's warnings and errors go to stderr.
+  std::uint8_t noUserFiles = 0;
   // Folder under the base folder searched for "*.pak" archives.
   std::string packFolder;
   // A host window to embed into; null for a top-level window.

@@ -32,6 +32,7 @@
 #include "framework/SavedFile.h"
 #include "platform/win32/WinFileHandles.h"
 #include "platform/win32/WinFiles.h"
+#include "platform/win32/WinShell.h"
 #include "platform/win32/WinThreads.h"
 #include "tools/game/DataKeeper.h"
 #include "tools/gui/GUIFontTool.h"
@@ -51,6 +52,19 @@ std::uint32_t ParseVersion(const std::string& text) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
   return value;
+}
+
+// The player's own folder for the game's files; empty (and `problem` says why) when the player has no
+// data folder. Never a relative path: that would put the saves in whatever folder the game was started
+// from.
+std::string SaveFolderFor(const std::string& maker, const std::string& title, std::string& problem) {
+  const std::string userFolder = CorvantisEngine::FileManager::GetUserDataFolder();
+  if (!userFolder.empty())
+    return userFolder + "\\" + maker + "\\" + title;
+  problem = platform::win32::FindUserDataFolder(true).problem;
+  if (problem.empty())
+    problem = "the name of the folder for the player's data is too long";
+  return {};
 }
 
 }  // namespace
@@ -78,8 +92,8 @@ GameBase::GameBase(const std::string& maker, const std::string& title, std::uint
       title(title),
       version(version),
       registryKey("SOFTWARE\\" + maker + "\\" + title),
-      baseFolder(FindBaseFolder(CorvantisEngine::GetExecutableFolder(), registryKey)),
-      saveFolder(CorvantisEngine::FileManager::GetUserDataFolder() + "\\" + maker + "\\" + title) {
+      baseFolder(FindBaseFolder(CorvantisEngine::GetExecutableFolder(), registryKey)) {
+  saveFolder = SaveFolderFor(maker, title, saveFolderProblem);
   this->version = ReadVersion(registryKey, version);
   // A new session: the player has been told nothing yet.
   SaveProblems::Get().Reset();
@@ -138,6 +152,8 @@ void GameBase::FillStartParameters(CorvantisEngine::EngineStartParameters& param
   parameters.applicationName = title;
   parameters.htmlLog = 1;
   parameters.reopenLog = 0;
+  // Without a save folder the engine writes no file of its own (its warnings and errors go to stderr).
+  parameters.noUserFiles = saveFolder.empty() ? 1 : 0;
   parameters.logFolder = saveFolder;
   parameters.logName = title;
   parameters.configFolder = saveFolder;
@@ -171,12 +187,17 @@ void GameBase::Init() {
   controls = engine->GetControls();
   soundManager = engine->GetSoundManager();
   gui = engine->GetGUIManager();
+  if (saveFolder.empty()) {
+    log->Warning("There is no folder for the player's data (" + saveFolderProblem +
+                 "): nothing is saved in this session, this log included");
+    SaveProblems::Get().AddWriteFailure("", saveFolderProblem);
+  }
   ShowStartPicture();
 
   RemoveAbandonedIniSaves();
   // Settings that could not be read are played on defaults and never written over: the player is told.
   if (config->IsIniKept())
-    SaveProblems::Get().AddUnreadFile(HostPath(files->ResolvePath(config->GetIniPath())));
+    SaveProblems::Get().AddUnreadSettings(HostPath(files->ResolvePath(config->GetIniPath())));
   try {
     languageManager = std::make_unique<LanguageManager>(files, registryKey);
     RegisterDebugCommands();
@@ -220,24 +241,36 @@ void GameBase::Init() {
 }
 
 void GameBase::RemoveAbandonedIniSaves() {
-  // The ini is written to "<title>.ini.<process>.tmp" first, which a kill leaves behind; one that has
-  // not been touched for a minute belongs to no save under way.
+  // The ini is written to "<title>.ini.<process>.tmp" first and then renamed over the ini, so a kill in
+  // between leaves the temporary behind. With the folder's lock held no other copy of the game is
+  // saving here, and this one saves its ini only at exit: whatever their age, and whichever process
+  // number they carry (this one's included, by chance), no save of them is under way. Without the lock
+  // (a file system that refuses it) another copy may be saving: only those untouched for a minute go.
   constexpr std::int64_t kAbandonedAfterSeconds = 60;
+  if (saveFolder.empty())
+    return;
   const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  const std::string prefix = title + ".ini.";
+  const std::string suffix = ".tmp";
   std::vector<std::string> abandoned;
   _finddata_t found{};
-  const std::intptr_t search = _findfirst((saveFolder + "\\" + title + ".ini.*.tmp").c_str(), &found);
+  const std::intptr_t search = _findfirst((saveFolder + "\\" + prefix + "*" + suffix).c_str(), &found);
   if (search == -1)
     return;
   do {
-    if ((found.attrib & _A_SUBDIR) == 0 && found.time_write < now - kAbandonedAfterSeconds)
-      abandoned.push_back(saveFolder + "\\" + found.name);
+    // Only the ini's own temporaries: a process number between the two parts.
+    const std::string name = found.name;
+    if ((found.attrib & _A_SUBDIR) != 0 || name.size() <= prefix.size() + suffix.size())
+      continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (userFolderLock != nullptr || found.time_write < now - kAbandonedAfterSeconds)
+      abandoned.push_back(saveFolder + "\\" + name.substr(0, name.size() - suffix.size()));
   } while (_findnext(search, &found) == 0);
   _findclose(search);
-  for (const std::string& path : abandoned) {
-    if (files->RemoveFile(path))
-      log->Message("Removed \"" + path + "\", a save that was cut off");
-  }
+  for (const std::string& path : abandoned)
+    RemoveUnfinishedSave(files, log, path);
 }
 
 void GameBase::AbortForMissingData() const {
@@ -259,7 +292,10 @@ void GameBase::LockUserFolder() {
   // Taken before the engine opens the log: a second copy must not overwrite the first one's log, nor
   // interleave its saves with the first one's. The hold is on the folder itself, which needs nothing
   // written, so it works as well on a folder the player cannot write to. A folder that is not there and
-  // cannot be made is no reason to stop: the saves report their own failures.
+  // cannot be made is no reason to stop: the saves report their own failures. Without a save folder
+  // there is nothing to hold.
+  if (saveFolder.empty())
+    return;
   CorvantisEngine::FileManager::CreateFolders(saveFolder + "\\");
   HANDLE lock = CreateFileA(saveFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -351,6 +387,23 @@ void GameBase::FillGameResult(GameResult& result) {
 
 ProfileBase* GameBase::GetCurrentProfile() const {
   return profileManager != nullptr ? profileManager->GetCurrentProfile() : nullptr;
+}
+
+void GameBase::ReportSettingsSaveFailure() {
+  // The engine has logged why; the player is told where and in plain words.
+  std::string error;
+  if (config != nullptr && config->TakeSaveFailure(error))
+    ReportWriteFailure(files->ResolvePath(config->GetIniPath()));
+}
+
+void GameBase::QuitGame(GUIFrameworkWindow* from) {
+  config->Save();
+  engine->SetSaveConfigOnExit(false);
+  ReportSettingsSaveFailure();
+  if (!TellBeforeExit(from)) {
+    // The window stays on screen while the frame runs to its end.
+    engine->RequestExit();
+  }
 }
 
 }  // namespace GameFramework

@@ -311,13 +311,26 @@ class GameBase {
   void ShowHighScores(std::uint32_t opener, std::uint32_t score);
   // The current profile, or null.
   ProfileBase* GetCurrentProfile() const;
+  // A failed write of the ini file (whoever asked for it) kept for the player as a failed save.
+  void ReportSettingsSaveFailure();
+  // The player quits through a window of the game (`from`, still on screen): the saves the engine's
+  // teardown would make are made now, so that a failure is still told, and are not made again; then
+  // the game ends, unless TellBeforeExit shows what the player was not told yet.
+  void QuitGame(GUIFrameworkWindow* from);
+  // Shows the news about the saved games that the player was not told before the game ends, with the
+  // game ending when it is read; false (nothing shown) when there is none. Nothing by default.
+  virtual bool TellBeforeExit(GUIFrameworkWindow* /*from*/) { return false; }
 
   std::string maker;
   std::string title;
   std::uint32_t version;
   std::string registryKey;
   std::string baseFolder;
+  // "<user data folder>\<maker>\<title>"; empty when the player has no data folder (no home, or one
+  // that is not there): then nothing is saved, the log and the settings included, and
+  // saveFolderProblem says why.
   std::string saveFolder;
+  std::string saveFolderProblem;
   // The lock file that keeps a second copy of the game off this user folder, held from the start-up
   // until the game is destroyed; null before.
   HANDLE userFolderLock = nullptr;

@@ -216,8 +216,7 @@ void GameBase::OnExitWindowResult() {
         newProfileWindow->ShowWithFlag(WindowId::kExit, false);
       break;
     case 23:
-      // The window stays on screen while the frame runs to its end.
-      engine->RequestExit();
+      QuitGame(exitWindow.get());
       break;
     default:
       break;
@@ -533,8 +532,7 @@ void GameBase::OnGameLogicGameExitWindowResult() {
       ResumePlay();
       break;
     case 23:
-      // The window stays on screen while the frame runs to its end.
-      engine->RequestExit();
+      QuitGame(gameExitWindow.get());
       break;
     default:
       break;

@@ -101,6 +101,8 @@ void GameBase::Frame() {
     ClearWindowResults();
   }
   UpdateWindows();
+  // A settings save that failed in this frame (options, full screen) is told like any other.
+  ReportSettingsSaveFailure();
   if (cursor != nullptr)
     cursor->Update();
   engine->Update(0);

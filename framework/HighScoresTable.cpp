@@ -42,6 +42,12 @@ std::string HighScoresTable::GetFilePath() const {
 }
 
 void HighScoresTable::Load() {
+  if (saveFolder_.empty()) {
+    // No folder to keep the table in: this session's scores live in memory only.
+    nextSequence_ = 0;
+    entries_.clear();
+    return;
+  }
   const std::string path = GetFilePath();
   RemoveUnfinishedSave(files_, log_, path);
   const SavedFileReading reading = TryReadSavedFile(
@@ -119,7 +125,7 @@ void HighScoresTable::Clear() {
 }
 
 bool HighScoresTable::Save() {
-  if (keepFile_)
+  if (keepFile_ || saveFolder_.empty())
     return false;
   return WriteSavedFile(file_, log_, GetFilePath(),
                         [this](CorvantisEngine::FileBinary& stream) { WriteBody(stream); });

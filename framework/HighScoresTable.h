@@ -44,7 +44,8 @@ class HighScoresTable {
   static constexpr const char* kMagic = "GFHSF";
   static constexpr std::uint32_t kVersion = 101;
 
-  // Loads the file of the save folder, or starts (and writes) an empty table.
+  // Loads the file of the save folder, or starts (and writes) an empty table. With an empty save folder
+  // (the player has none) the table is never read nor written.
   HighScoresTable(CorvantisEngine::Engine* engine, std::uint32_t limit, const std::string& saveFolder);
   virtual ~HighScoresTable();
 

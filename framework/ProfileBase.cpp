@@ -154,6 +154,8 @@ void ProfileBase::ReadSettings(CorvantisEngine::FileBinary& stream) {
 }
 
 bool ProfileBase::Save() {
+  if (saveFolder_.empty())
+    return false;  // the player has no folder to keep it in
   return WriteSavedFile(file_, log_, GetProfilePath(fileName_),
                         [this](CorvantisEngine::FileBinary& stream) { Write(stream); });
 }
@@ -168,6 +170,8 @@ std::string ProfileBase::GetProfilePath(const std::string& fileName) const {
 }
 
 void ProfileBase::DeleteFiles() {
+  if (saveFolder_.empty())
+    return;
   if (!IsPlainFileName(fileName_)) {
     log_->Warning("Profile file \"" + fileName_ + "\" not deleted");
     return;
@@ -252,7 +256,7 @@ std::string ProfileBase::MakeFileName(const std::wstring& name) const {
         candidate.push_back(RandomDigit());
     }
     candidate += kExtension;
-    if (!files_->FileExists(GetProfilePath(candidate)))
+    if (saveFolder_.empty() || !files_->FileExists(GetProfilePath(candidate)))
       break;
   }
   return candidate;

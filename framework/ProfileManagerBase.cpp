@@ -50,6 +50,12 @@ void ProfileManagerBase::ApplyProfileVolumes() {
 }
 
 void ProfileManagerBase::LoadProfiles() {
+  if (saveFolder_.empty()) {
+    // No folder to keep players in: they are made for this session and never written.
+    keepListFile_ = true;
+    ApplyProfileVolumes();
+    return;
+  }
   const std::string profilesFolder = saveFolder_ + "\\" + ProfileBase::kProfilesFolder;
   std::vector<std::string> listed;
   // Saves cut off by a kill: the files they were to replace are whole.
@@ -60,7 +66,9 @@ void ProfileManagerBase::LoadProfiles() {
   }
   RemoveUnfinishedSave(files_, log_, GetListPath());
 
-  if (CorvantisEngine::FileManager::IsFolderUnlistable(profilesFolder)) {
+  // A folder whose names can be read but not searched lists every player as a link to nothing: it is one
+  // that cannot be listed as well.
+  if (CorvantisEngine::FileManager::IsFolderUnlistable(profilesFolder, "*.prf")) {
     // Its players stay on the disk as they are, and so does the list that names them, for when they
     // are back. (A new player's file name is still checked against theirs: that needs no listing.)
     keepListFile_ = true;

@@ -22,6 +22,11 @@ void SaveProblems::AddUnreadFile(const std::string& path) {
     unread_.push_back(path);
 }
 
+void SaveProblems::AddUnreadSettings(const std::string& path) {
+  AddUnreadFile(path);
+  settingsUnread_ = true;
+}
+
 bool SaveProblems::TakeWriteFailure(WriteFailure& out) {
   if (!writeUntold_)
     return false;
@@ -30,11 +35,14 @@ bool SaveProblems::TakeWriteFailure(WriteFailure& out) {
   return true;
 }
 
-bool SaveProblems::TakeUnreadFiles(std::vector<std::string>& out) {
+bool SaveProblems::TakeUnreadFiles(std::vector<std::string>& out, bool* settingsLost) {
   if (unread_.empty())
     return false;
   out = std::move(unread_);
   unread_.clear();
+  if (settingsLost != nullptr)
+    *settingsLost = settingsUnread_;
+  settingsUnread_ = false;
   return true;
 }
 

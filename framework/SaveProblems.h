@@ -14,7 +14,7 @@ namespace GameFramework {
 class SaveProblems {
  public:
   struct WriteFailure {
-    std::string folder;  // the host's form of the folder the file was to go to
+    std::string folder;  // the host's form of the folder the file was to go to; empty when there is none
     std::string reason;  // plain words for the player
   };
 
@@ -24,10 +24,13 @@ class SaveProblems {
   void AddWriteFailure(const std::string& folder, const std::string& reason);
   // A save file that could not be read and stays on the disk as it was (host form of its path).
   void AddUnreadFile(const std::string& path);
+  // The settings file, unread and left as it is: the settings changed in this session are not kept.
+  void AddUnreadSettings(const std::string& path);
 
   // Each hands out its news once: true and the text when there is something the player was not told.
   bool TakeWriteFailure(WriteFailure& out);
-  bool TakeUnreadFiles(std::vector<std::string>& out);
+  // `settingsLost` (may be null) tells whether the settings file is among them.
+  bool TakeUnreadFiles(std::vector<std::string>& out, bool* settingsLost = nullptr);
   bool HasNews() const { return writeUntold_ || !unread_.empty(); }
   bool HasWriteFailure() const { return hasWriteFailure_; }
 
@@ -39,6 +42,7 @@ class SaveProblems {
   bool hasWriteFailure_ = false;
   bool writeUntold_ = false;
   std::vector<std::string> unread_;
+  bool settingsUnread_ = false;
 };
 
 }  // namespace GameFramework

@@ -124,16 +124,20 @@ bool WriteSavedFile(GameTools::VersionedFile& file, CorvantisEngine::MessageMana
     // A body cut short must never replace the old file.
     file.Discard();
     log->Error("Failed to save \"" + path + "\": " + error.GetMessage());
-    SaveProblems& problems = SaveProblems::Get();
-    if (!problems.HasWriteFailure()) {
-      const std::string folder = CorvantisEngine::FileManager::GetFolder(path);
-      std::string reason = platform::win32::FindWriteProblem(folder);
-      if (reason.empty())
-        reason = "the files could not be written";
-      problems.AddWriteFailure(HostPath(folder), reason);
-    }
+    ReportWriteFailure(path);
     return false;
   }
+}
+
+void ReportWriteFailure(const std::string& path) {
+  SaveProblems& problems = SaveProblems::Get();
+  if (problems.HasWriteFailure())
+    return;
+  const std::string folder = CorvantisEngine::FileManager::GetFolder(path);
+  std::string reason = platform::win32::FindWriteProblem(folder);
+  if (reason.empty())
+    reason = "the files could not be written";
+  problems.AddWriteFailure(HostPath(folder), reason);
 }
 
 std::uint32_t ReadCount(CorvantisEngine::FileBinary& stream, std::uint32_t smallestElementBytes,

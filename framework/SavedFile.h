@@ -69,6 +69,10 @@ bool RemoveUnfinishedSave(CorvantisEngine::FileManager* files, CorvantisEngine::
 bool WriteSavedFile(GameTools::VersionedFile& file, CorvantisEngine::MessageManager* log,
                     const std::string& path, const BodyFunction& writeBody);
 
+// Keeps for the player that a save to `path` failed: its folder and why nothing can be written there
+// (SaveProblems), unless a failure of this session is kept already.
+void ReportWriteFailure(const std::string& path);
+
 // Reads a u32 count of elements of at least `smallestElementBytes` each; a count that the rest of the
 // file cannot hold throws CorvantisEngine::FileError naming the file and the list (`what`) before
 // anything is allocated for it.

@@ -345,9 +345,9 @@ std::unique_ptr<GameFramework::GUIFrameworkWindow> Game::CreateRelaxWindow() {
 }
 
 std::unique_ptr<GUINoticeWindow> Game::CreateNoticeWindow() {
-  return std::make_unique<GUINoticeWindow>(engine.get(), audioManager.get(), GetPuzzleData(),
-                                           guiToolManager.get(), menuWindowManager.get(), GetMenuParent(),
-                                           GameFramework::HostPath(saveFolder));
+  return std::make_unique<GUINoticeWindow>(
+      engine.get(), audioManager.get(), GetPuzzleData(), guiToolManager.get(), menuWindowManager.get(),
+      GetMenuParent(), saveFolder.empty() ? std::string() : GameFramework::HostPath(saveFolder));
 }
 
 std::unique_ptr<GameTools::DataKeeper> Game::CreateGameLogicData(GameFramework::StageRecord* stage,
@@ -550,11 +550,25 @@ void Game::ShowSaveNotice() {
 void Game::OnNoticeWindowResult() {
   if (noticeWindow->result != GUINoticeWindow::kAnswered)
     return;
+  if (quitAfterNotice && !GameFramework::SaveProblems::Get().HasNews()) {
+    // The last notice stays on screen while the frame runs to its end.
+    engine->RequestExit();
+    return;
+  }
   noticeWindow->Hide();
-  if (noticeWindow->ShowNews(kNoticeWindowId))
+  if (noticeWindow->ShowNews(kNoticeWindowId, quitAfterNotice))
     return;
   ShowWindow(noticeOpener, kNoticeWindowId);
   noticeOpener = nullptr;
+}
+
+bool Game::TellBeforeExit(GameFramework::GUIFrameworkWindow* from) {
+  if (noticeWindow == nullptr || noticeWindow->IsShown() || !GameFramework::SaveProblems::Get().HasNews())
+    return false;
+  HideWindow(from);
+  noticeOpener = nullptr;
+  quitAfterNotice = true;
+  return noticeWindow->ShowNews(kNoticeWindowId, true);
 }
 
 void Game::OnRelaxWindowResult() {

@@ -165,8 +165,10 @@ class Game : public GameFramework::GameBase {
   // News about the saved games goes over the first calm menu on screen (welcome, main menu, players,
   // puzzle choice), which comes back once the player has read it.
   void ShowSaveNotice();
-  // 20: the next notice, or the window it came over again (opener 27).
+  // 20: the next notice, or the window it came over again (opener 27); after a quit, the game ends.
   void OnNoticeWindowResult();
+  // A quit with news the player was not told: the quit question goes and the notice takes its place.
+  bool TellBeforeExit(GameFramework::GUIFrameworkWindow* from) override;
 
   // The menu track back on its channel and the menu background back on screen, after play.
   void MenuMusicBack();
@@ -185,6 +187,8 @@ class Game : public GameFramework::GameBase {
   std::unique_ptr<GUINoticeWindow> noticeWindow;
   // The menu the notice came over.
   GameFramework::GUIFrameworkWindow* noticeOpener = nullptr;
+  // The notice was shown on the way out: the game ends once it is read.
+  bool quitAfterNotice = false;
   // Which in-game track plays next: 0 or 1.
   std::uint32_t gameTrack = 0;
 };

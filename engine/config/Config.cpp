@@ -489,9 +489,19 @@ std::string Config::LogValue(const std::string& value) {
          (left == 1 ? " more character)" : " more characters)");
 }
 
-void Config::Save() {
+bool Config::TakeSaveFailure(std::string& error) {
+  if (!saveFailed_) {
+    return false;
+  }
+  saveFailed_ = false;
+  error = std::move(saveFailure_);
+  saveFailure_.clear();
+  return true;
+}
+
+bool Config::Save() {
   if (files_ == nullptr) {
-    return;
+    return false;
   }
   if (iniKept_) {
     if (!iniKeptLogged_ && log_ != nullptr) {
@@ -499,7 +509,7 @@ void Config::Save() {
                   iniKeptReason_ + "); it is left as it is and the settings are not saved in this session");
     }
     iniKeptLogged_ = true;
-    return;
+    return false;
   }
   // The new file is written beside the old one and replaces it only when complete and on the disk, so a
   // failed save or a power cut never leaves a truncated ini behind. The temporary name carries the
@@ -521,11 +531,15 @@ void Config::Save() {
       throw FileError("Failed to open \"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) +
                       "\" file");
     }
+    return true;
   } catch (const FileError& error) {
     files_->RemoveFile(temporary);
     if (log_ != nullptr) {
       log_->Error(error.GetMessage());
     }
+    saveFailed_ = true;
+    saveFailure_ = error.GetMessage();
+    return false;
   }
 }
 

@@ -110,10 +110,14 @@ class Config {
   void Load();
   // Writes the ini file through a temporary file of this process, synced to the disk, that then
   // replaces the old file. An ini file that Load found on the disk but could not read is never
-  // replaced: Save then writes nothing and says so once in the log.
-  void Save();
+  // replaced: Save then writes nothing and says so once in the log. True when the new file is in place.
+  // A write that fails is logged and kept for the owner (TakeSaveFailure).
+  bool Save();
   // Whether the last Load found an ini file it could not read (left as it is by Save).
   bool IsIniKept() const { return iniKept_; }
+  // Hands out, once, why the last failed write failed (the error's text); false when no write has
+  // failed since the last call. A kept ini (IsIniKept) is no failure.
+  bool TakeSaveFailure(std::string& error);
 
   // What ExecuteLine does to a line's spaces first: each pair of spaces goes, so a run of n spaces leaves
   // n mod 2 (other blanks stay).
@@ -166,6 +170,8 @@ class Config {
   bool iniKept_ = false;
   std::string iniKeptReason_;  // why it could not be read, for the log
   bool iniKeptLogged_ = false;
+  bool saveFailed_ = false;
+  std::string saveFailure_;  // the last failed write's error, until taken
 };
 
 }  // namespace CorvantisEngine

@@ -1,6 +1,12 @@
 #include "engine/core/MessageManager.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -10,6 +16,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/StringUtils.h"
 #include "platform/win32/WinFiles.h"
+#include "platform/win32/WinSystem.h"
 
 namespace CorvantisEngine {
 
@@ -28,6 +35,108 @@ bool IsAbsoluteFolder(const std::string& folder) {
   if (folder.size() >= 2 && folder[1] == ':')
     return true;
   return !folder.empty() && folder[0] == '/';
+}
+
+// The end of the log that is open, for a signal that ends the process before the log is closed: all
+// of it made when the log opens, so that the handler only formats the time and writes.
+struct SuddenEndText {
+  int fd = -1;
+  long utcOffset = 0;     // seconds east of UTC, as local time was at the log's start
+  char start[1024] = {};  // the log's head, written when the file is still empty
+  std::size_t startSize = 0;
+  char head[512] = {};
+  std::size_t headSize = 0;
+  char tail[256] = {};
+  std::size_t tailSize = 0;
+};
+SuddenEndText suddenEnd;
+std::atomic<const MessageManager*> suddenEndOwner{nullptr};
+
+void PutDigits(char*& at, long value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  at += width;
+}
+
+// Async-signal-safe: the time as FormatTime writes it ("Mon Jan  2 15:04:05 2006"), from the clock and
+// the offset taken at the start.
+void WriteSuddenEnd() {
+  static constexpr const char kDays[] = "ThuFriSatSunMonTueWed";  // 1 January 1970 was a Thursday
+  static constexpr const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const long long seconds = static_cast<long long>(::time(nullptr)) + suddenEnd.utcOffset;
+  long long days = seconds / 86400;
+  long long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  const long long weekday = ((days % 7) + 7) % 7;
+  // Civil date from days since the epoch (Howard Hinnant's algorithm).
+  const long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long dayOfEra = z - era * 146097;
+  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long shifted = (5 * dayOfYear + 2) / 153;
+  const long long day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const long long month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[32];
+  char* at = text;
+  for (int i = 0; i < 3; ++i)
+    *at++ = kDays[weekday * 3 + i];
+  *at++ = ' ';
+  for (int i = 0; i < 3; ++i)
+    *at++ = kMonths[(month - 1) * 3 + i];
+  *at++ = ' ';
+  *at++ = day < 10 ? ' ' : static_cast<char>('0' + day / 10);
+  *at++ = static_cast<char>('0' + day % 10);
+  *at++ = ' ';
+  PutDigits(at, static_cast<long>(rest / 3600), 2);
+  *at++ = ':';
+  PutDigits(at, static_cast<long>(rest / 60 % 60), 2);
+  *at++ = ':';
+  PutDigits(at, static_cast<long>(rest % 60), 2);
+  *at++ = ' ';
+  PutDigits(at, static_cast<long>(year), 4);
+  const auto put = [](const char* bytes, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(suddenEnd.fd, bytes, size);
+      if (written <= 0)
+        return;
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  };
+  struct stat written {};
+  if (::fstat(suddenEnd.fd, &written) == 0 && written.st_size == 0)
+    put(suddenEnd.start, suddenEnd.startSize);  // its head was still in the stream's buffer
+  put(suddenEnd.head, suddenEnd.headSize);
+  put(text, static_cast<std::size_t>(at - text));
+  put(suddenEnd.tail, suddenEnd.tailSize);
+}
+
+// Copies `text` into a fixed buffer; false when it does not fit.
+template <std::size_t N>
+bool CopyInto(char (&buffer)[N], std::size_t& size, const std::string& text) {
+  if (text.size() > N)
+    return false;
+  std::memcpy(buffer, text.data(), text.size());
+  size = text.size();
+  return true;
+}
+
+std::string FontTag(const float* colour) {
+  return "<FONT color=\"" + MessageManager::ColourToHtml(colour[0], colour[1], colour[2]) + "\">";
+}
+
+std::string WithBreaks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    out += c == '\n' ? std::string("<BR>") : std::string(1, c);
+  return out;
 }
 
 }  // namespace
@@ -60,21 +169,29 @@ MessageManager::MessageManager(const std::string& applicationName, std::uint8_t 
     std::filesystem::create_directories(parent, ignored);
   }
 
-  file_ = std::fopen(hostPath_.c_str(), "w");
-  if (!file_) {
-    ReportUnwritableLog(errno);
-    return;
+  const std::string head = "<HTML><HEAD><TITLE>" + EscapeHtml(applicationName_) + " Log</TITLE></HEAD>" +
+                           "<BODY bgcolor=\"" + ColourToHtml(kBlack[0], kBlack[1], kBlack[2]) + "\">" +
+                           FontTag(kWhite) + FontTag(kWhite) + "======== </FONT>" + FontTag(kGreen) +
+                           EscapeHtml(applicationName_ + " Log: " + Now()) + "</FONT>" + FontTag(kWhite) +
+                           WithBreaks(" ========\n\n") + "</FONT>";
+  {
+    // No signal may end the process between the file's making and the arming of its end: the file would
+    // be left empty.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    file_ = std::fopen(hostPath_.c_str(), "w");
+    const int openError = errno;
+    if (file_ && !reopenFlag_)
+      ArmSuddenEnd(head);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!file_) {
+      ReportUnwritableLog(openError);
+      return;
+    }
   }
-
-  WriteHtmlText("<HTML>");
-  WriteHtmlText("<HEAD>");
-  WriteHtmlText("<TITLE>" + EscapeHtml(applicationName_) + " Log</TITLE>");
-  WriteHtmlText("</HEAD>");
-  WriteHtmlText("<BODY bgcolor=\"" + ColourToHtml(kBlack[0], kBlack[1], kBlack[2]) + "\">");
-  WriteHtmlText("<FONT color=\"" + ColourToHtml(kWhite[0], kWhite[1], kWhite[2]) + "\">");
-  WriteFont(kWhite[0], kWhite[1], kWhite[2], "======== ");
-  WriteFont(kGreen[0], kGreen[1], kGreen[2], EscapeHtml(applicationName_ + " Log: " + Now()));
-  WriteFont(kWhite[0], kWhite[1], kWhite[2], " ========\n\n");
+  WriteHtmlText(head);
   if (reopenFlag_) {
     CloseFile();
   } else {
@@ -82,7 +199,32 @@ MessageManager::MessageManager(const std::string& applicationName, std::uint8_t 
   }
 }
 
+void MessageManager::ArmSuddenEnd(const std::string& head) {
+  // The same end as the destructor writes, the time left to the moment it is written.
+  const std::string end = FontTag(kWhite) + WithBreaks("\n======== ") + "</FONT>" + FontTag(kGreen) +
+                          EscapeHtml(applicationName_ + " Log end: ");
+  const std::string tail =
+      "</FONT>" + FontTag(kWhite) + WithBreaks(" ========\n") + "</FONT></FONT></BODY></HTML>";
+  const std::time_t now = clock_();
+  std::tm local{};
+  if (!localtime_r(&now, &local))
+    return;
+  platform::SetSuddenEnd(nullptr);
+  if (!CopyInto(suddenEnd.start, suddenEnd.startSize, head) ||
+      !CopyInto(suddenEnd.head, suddenEnd.headSize, end) ||
+      !CopyInto(suddenEnd.tail, suddenEnd.tailSize, tail))
+    return;
+  suddenEnd.fd = ::fileno(file_);
+  suddenEnd.utcOffset = local.tm_gmtoff;
+  suddenEndOwner = this;
+  platform::SetSuddenEnd(WriteSuddenEnd);
+}
+
 MessageManager::~MessageManager() {
+  if (suddenEndOwner == this) {
+    platform::SetSuddenEnd(nullptr);
+    suddenEndOwner = nullptr;
+  }
   if (!htmlFlag_)
     return;
   if (reopenFlag_)
@@ -96,6 +238,11 @@ MessageManager::~MessageManager() {
   WriteHtmlText("</BODY>");
   WriteHtmlText("</HTML>");
   CloseFile();
+}
+
+void MessageManager::ReportToStderr() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  toStderr_ = true;
 }
 
 void MessageManager::Message(const std::string& text) {
@@ -148,10 +295,10 @@ void MessageManager::WriteEntry(std::uint32_t type, const std::string& entry) {
     } else if (!logUnwritable_) {
       ReportUnwritableLog(errno);
     }
-    // Without a log file, what went wrong still reaches whoever started the program.
-    if (logUnwritable_ && type != LogRecord::kMessage)
-      std::fputs(TrimmedLine(text).c_str(), stderr);
   }
+  // Without a log file, what went wrong still reaches whoever started the program.
+  if ((logUnwritable_ || toStderr_) && type != LogRecord::kMessage)
+    std::fputs(TrimmedLine(text).c_str(), stderr);
   records_.push_back(LogRecord{type, text});
 }
 

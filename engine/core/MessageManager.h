@@ -9,6 +9,8 @@
 // Failure: when the log file cannot be opened (or reopened) or written, one line on stderr says so and
 // why, and from then on warnings, errors and aborts are written to stderr as well; entries are still
 // recorded. The folder chain of the file is created before the first open.
+// A log file held open also gets its end when a signal ends the process before the log is closed (the
+// last log opened; see platform::SetSuddenEnd).
 
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +47,10 @@ class MessageManager {
 
   MessageManager(const MessageManager&) = delete;
   MessageManager& operator=(const MessageManager&) = delete;
+
+  // From now on warnings, errors and aborts are written to stderr too, as when the log file cannot be
+  // written: for a log that has no file (the HTML log off for want of a folder to keep it in).
+  void ReportToStderr();
 
   void Message(const std::string& text);
   void Warning(const std::string& text);
@@ -88,6 +94,9 @@ class MessageManager {
   void WriteHtmlText(const std::string& text);
   void WriteFont(float r, float g, float b, const std::string& text);
   bool OpenForAppend();
+  // Makes this log's end (and its `head`, while the file is empty) the one a signal that ends the process at
+  // once writes (the file held open).
+  void ArmSuddenEnd(const std::string& head);
   // Once: says on stderr that the log file cannot be written (errno `error`) and turns stderr on.
   void ReportUnwritableLog(int error);
   // The entry's text without the blank lines around it, as one line.
@@ -102,6 +111,7 @@ class MessageManager {
   std::string hostPath_;
   std::FILE* file_ = nullptr;
   bool logUnwritable_ = false;
+  bool toStderr_ = false;
   std::vector<LogRecord> records_;
   Clock clock_;
   mutable std::mutex mutex_;

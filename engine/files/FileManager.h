@@ -79,8 +79,10 @@ class FileManager {
   // True only when nothing stands at the path (it, or a folder on its way, does not exist): a file or
   // folder that is there, or a path whose folders cannot be searched, answers false.
   static bool IsMissingOnDisk(const std::string& path);
-  // A folder that is on the disk but whose names cannot be listed (no read or search permission).
-  static bool IsFolderUnlistable(const std::string& path);
+  // A folder that is on the disk but whose names cannot be listed, or whose entries matching the mask
+  // cannot be examined: no read or no search permission, or a link whose target cannot be reached.
+  // Links to nothing, which listings skip, do not count.
+  static bool IsFolderUnlistable(const std::string& path, const std::string& mask = "*");
   static std::string GetFullPath(const std::string& path);
   // Creates every folder named before a backslash of the path (not the last part).
   static void CreateFolders(const std::string& path);

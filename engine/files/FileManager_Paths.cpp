@@ -1,3 +1,5 @@
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -115,13 +117,32 @@ bool FileManager::IsMissingOnDisk(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR;
 }
 
-bool FileManager::IsFolderUnlistable(const std::string& path) {
+bool FileManager::IsFolderUnlistable(const std::string& path, const std::string& mask) {
   const std::filesystem::path host(platform::win32::MapPath(AgainstExecutable(path)));
   std::error_code error;
   if (!std::filesystem::is_directory(host, error)) {
     return false;
   }
+  // The names are read with the folder's read permission, but every entry is examined through its search
+  // permission: without that, a listing that opens finds each name failing as a dangling link would.
+  if (!std::filesystem::is_directory(host / ".", error)) {
+    return true;
+  }
   std::filesystem::directory_iterator names(host, error);
+  for (const std::filesystem::directory_iterator end; !error && names != end; names.increment(error)) {
+    const std::string name = names->path().filename().string();
+    if (::fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) != 0) {
+      continue;
+    }
+    // A link to nothing is skipped by the listing as it always was; one whose target cannot be reached
+    // may name a file that is there.
+    std::error_code examined;
+    const std::filesystem::file_status target = names->status(examined);
+    if (target.type() == std::filesystem::file_type::none &&
+        examined != std::errc::too_many_symbolic_link_levels) {
+      return true;
+    }
+  }
   return static_cast<bool>(error);
 }
 

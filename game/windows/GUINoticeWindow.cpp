@@ -45,13 +45,17 @@ std::string GUINoticeWindow::ShortFolder(const std::string& hostPath) {
   return hostPath;
 }
 
-bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
+bool GUINoticeWindow::ShowNews(std::uint32_t opener, bool closing) {
   GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
   GameFramework::SaveProblems::WriteFailure failure;
   std::vector<std::string> unread;
   if (problems.TakeWriteFailure(failure)) {
     if (windowText != nullptr) {
-      windowText->SetTextKey("notice/unsaved");
+      // No folder named: the player has no folder for saves at all.
+      if (failure.folder.empty())
+        windowText->SetTextKey(closing ? "notice/nofolder_quit" : "notice/nofolder");
+      else
+        windowText->SetTextKey(closing ? "notice/unsaved_quit" : "notice/unsaved");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(failure.folder)));
       // A reason may name a path too ("... is a file, not a folder").
       std::string reason = failure.reason;
@@ -59,7 +63,7 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
         CorvantisEngine::StringReplaceAll(reason, std::string(folder) + "/", "~/");
       windowText->SetPlaceholder(L"REASON", Wide(reason));
     }
-  } else if (problems.TakeUnreadFiles(unread)) {
+  } else if (bool settingsLost = false; problems.TakeUnreadFiles(unread, &settingsLost)) {
     if (windowText != nullptr) {
       // The panel holds a few names; the log has them all.
       constexpr std::size_t kNamesShown = 3;
@@ -68,7 +72,8 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener) {
         files += (files.empty() ? "" : ", ") + ShortPath(unread[i]);
       if (unread.size() > kNamesShown)
         files += " and " + std::to_string(unread.size() - kNamesShown) + " more";
-      windowText->SetTextKey("notice/unread");
+      // The settings file is played on defaults: what the player changes now cannot be kept.
+      windowText->SetTextKey(settingsLost ? "notice/unread_settings" : "notice/unread");
       windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(saveFolder)));
       windowText->SetPlaceholder(L"FILES", Wide(files));
     }

@@ -1,7 +1,10 @@
 #pragma once
 // GUINoticeWindow ("window_notice"): tells the player what went wrong with the saved games, once per
-// session and news: that progress cannot be saved (the folder and the reason, "notice/unsaved"), or
-// which saved files could not be read and were left as they are ("notice/unread"). Its button
+// session and news: that progress cannot be saved (the folder and the reason, "notice/unsaved"; the
+// reason alone, "notice/nofolder", when the player has no folder for saves at all; on the way out
+// "notice/unsaved_quit" and "notice/nofolder_quit"), or which saved files could not be read and were
+// left as they are ("notice/unread"; with the settings among them, "notice/unread_settings" adds that
+// settings changed now are lost at the end). Its button
 // ("/window/button_0") or ENTER answers 20; the game then shows the next notice or goes back to the
 // window the notice came over.
 //
@@ -30,8 +33,9 @@ class GUINoticeWindow : public GameFramework::GUIFrameworkWindow, public GUIMenu
                   GameData* gameData, GUITools::GUIToolManager* toolManager, GUIMenuWindowManager* manager,
                   CorvantisEngine::GUIWindow* parent, const std::string& saveFolder);
 
-  // Shows the next piece of news from SaveProblems; false (and nothing shown) when there is none.
-  bool ShowNews(std::uint32_t opener);
+  // Shows the next piece of news from SaveProblems; false (and nothing shown) when there is none. On
+  // the way out (`closing`) a failed save says that what was not saved is lost ("notice/unsaved_quit").
+  bool ShowNews(std::uint32_t opener, bool closing = false);
   void Show(std::uint32_t opener) override;
   void Update() override;
   void Hide() override;

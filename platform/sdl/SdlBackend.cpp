@@ -1,11 +1,17 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +34,64 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {
 std::string DisplayVariable() {
   const char* display = SDL_getenv("DISPLAY");
   return display != nullptr ? display : "";
+}
+
+// Whether an X server listens at `display` (":N", "unix:N" or a bare local number) but refuses this
+// client: it takes the connection and answers the set-up with "failed" (no authorization, access
+// control). `why` gets the server's own words. A server on another host is not asked.
+bool RefusedByServer(const std::string& display, std::string& why) {
+  std::size_t colon = display.rfind(':');
+  if (colon == std::string::npos)
+    return false;
+  const std::string host = display.substr(0, colon);
+  if (!host.empty() && host != "unix")
+    return false;
+  std::string number;
+  for (std::size_t i = colon + 1; i < display.size() && display[i] >= '0' && display[i] <= '9'; ++i)
+    number += display[i];
+  if (number.empty() || number.size() > 6)
+    return false;
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  for (const bool abstract : {true, false}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+      return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t at = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+    std::memcpy(address.sun_path + at, path.data(), path.size());
+    const auto size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size() + (abstract ? 0 : 1));
+    const timeval bound{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+      ::close(fd);
+      continue;
+    }
+    // The connection set-up, least significant byte first, protocol 11.0, no authorization.
+    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char reply[8 + 256] = {};
+    std::size_t got = 0;
+    if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
+      for (;;) {
+        const ssize_t read = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (read <= 0)
+          break;
+        got += static_cast<std::size_t>(read);
+        if (got >= 8 && (reply[0] != 0 || got >= 8 + static_cast<std::size_t>(reply[1])))
+          break;
+      }
+    }
+    ::close(fd);
+    if (got < 8 || reply[0] != 0)
+      return false;  // no answer, or the set-up was accepted: not a refusal
+    why.assign(reinterpret_cast<const char*>(reply + 8), std::min<std::size_t>(reply[1], got - 8));
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\0' || why.back() == ' '))
+      why.pop_back();
+    return true;
+  }
+  return false;
 }
 
 enum class VideoStart { kStarted, kNoDisplay, kRefused };
@@ -55,7 +119,13 @@ VideoStart StartVideo(std::string& reason) {
     reason = "DISPLAY is not set";
     return VideoStart::kNoDisplay;
   }
-  reason = "no X server answers at DISPLAY " + display;
+  std::string why;
+  if (RefusedByServer(display, why)) {
+    reason =
+        "the X server at DISPLAY " + display + " refused the connection" + (why.empty() ? "" : ": " + why);
+  } else {
+    reason = "no X server answers at DISPLAY " + display;
+  }
   return VideoStart::kRefused;
 }
 

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/win32/WinSystem.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -17,6 +19,8 @@ volatile sig_atomic_t stopSignal = 0;
 volatile sig_atomic_t taken = 0;  // the pump has seen stopSignal
 
 [[noreturn]] void EndAsSignalDoes(int signal) {
+  // What is open is finished first (the log gets its end).
+  platform::RunSuddenEnd();
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   ::sigaction(signal, &byDefault, nullptr);

@@ -2,8 +2,14 @@
 // Windows-shaped shell functions: the per-user application-data folder (`SHGetFolderPathA`) and
 // deletion of a folder tree (`SHFileOperationA`, delete only).
 //
-// The application-data folder is XDG_DATA_HOME, or ~/.local/share when that is unset, reported in the
-// layer's Windows form ("Z:\home\a\.local\share"). Any thread may call; nothing throws.
+// The application-data folder follows the XDG rule: $XDG_DATA_HOME when it is an absolute path (a
+// relative one is ignored), else <home>/.local/share, reported in the layer's Windows form
+// ("Z:\home\a\.local\share"). The home is $HOME when that is an absolute path; unset, empty or
+// relative, it is the user database's entry for the process's user. A home that is not there is never
+// made: then there is no such folder (system users such as `nobody` have "/nonexistent"), and nothing
+// falls back to the current folder. Any thread may call; nothing throws.
+
+#include <string>
 
 #include "platform/win32/WinTypes.h"
 
@@ -40,6 +46,19 @@ using LPSHFILEOPSTRUCTA = SHFILEOPSTRUCTA*;
 // other than the application-data ones; E_FAIL when the folder is missing and CSIDL_FLAG_CREATE is
 // not given, cannot be created, or its name does not fit.
 HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
+
+namespace platform::win32 {
+
+struct UserDataFolder {
+  std::string folder;   // host form; empty when there is none
+  std::string problem;  // when there is none: why, in plain words ("the home folder ... does not exist")
+};
+
+// The application-data folder as SHGetFolderPathA finds it, made (with its parents below the home) when
+// `create` and missing.
+UserDataFolder FindUserDataFolder(bool create);
+
+}  // namespace platform::win32
 
 // FO_DELETE removes every named file or folder tree (symbolic links are removed, never followed).
 // 0 when everything named was removed; non-zero otherwise (a missing name, another operation).

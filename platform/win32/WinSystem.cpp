@@ -80,3 +80,25 @@ void CoUninitialize() {
   while (depth > 0 && !g_comDepth.compare_exchange_weak(depth, depth - 1)) {
   }
 }
+
+namespace platform {
+
+namespace {
+
+std::atomic<SuddenEnd> g_suddenEnd{nullptr};
+static_assert(std::atomic<SuddenEnd>::is_always_lock_free, "read in a signal handler");
+
+}  // namespace
+
+void SetSuddenEnd(SuddenEnd end) {
+  g_suddenEnd.store(end);
+}
+
+void RunSuddenEnd() {
+  // Taken once: a second signal during the first one's end does not write it again.
+  const SuddenEnd end = g_suddenEnd.exchange(nullptr);
+  if (end != nullptr)
+    end();
+}
+
+}  // namespace platform

@@ -34,4 +34,12 @@ std::string ExecutablePath();
 // Number of CoInitialize calls not yet matched by CoUninitialize.
 int ComInitialisationDepth();
 
+// What runs when a signal ends the process at once, before it could tear down (a stop signal during
+// start-up): the last chance to finish a file that is open, with write(2) only. It runs inside a
+// signal handler, so it must be async-signal-safe. One at a time; null removes it.
+using SuddenEnd = void (*)();
+void SetSuddenEnd(SuddenEnd end);
+// Called by the signal handler that ends the process at once.
+void RunSuddenEnd();
+
 }  // namespace platform

@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,8 +168,8 @@ TEST(GameStartTest, ADisplayThatNeverAnswersIsReportedWithinAFewSeconds) {
   ASSERT_TRUE(outcome.ended) << "the game still waited after " << seconds << " s; stderr:\n" << outcome.err;
   EXPECT_LT(seconds, 8.0) << "the bound is 5 s";
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_NE(outcome.err.find("needs a display and found none (the X server at DISPLAY " + server.Display() +
-                             " does not answer"),
+  EXPECT_NE(outcome.err.find("needs a display and cannot open one (the X server at DISPLAY " +
+                             server.Display() + " does not answer"),
             std::string::npos)
       << outcome.err;
   EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
@@ -208,6 +210,58 @@ TEST(GameStartTest, ADisplayThatRefusesAtFirstIsTriedAgain) {
   const Outcome outcome = FinishGame(game, std::chrono::seconds(15));
   EXPECT_TRUE(knocked) << outcome.err;
   EXPECT_EQ(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
+}
+
+// An X server that is there but refuses the game (it asks for a cookie the game does not have) is
+// reported as such, not as a missing server.
+TEST(GameStartTest, ADisplayThatRefusesTheConnectionIsReportedAsRefused) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  Home home;
+  ASSERT_FALSE(home.Path().empty());
+  const std::string display = DeadDisplay();
+  const fs::path cookies = home.Path() / "cookies";
+  std::FILE* file = std::fopen(cookies.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  // One entry (family local, host "x", display, MIT-MAGIC-COOKIE-1, 16 bytes): enough for the server to
+  // ask for authorization.
+  const std::string number = display.substr(1);
+  const auto put16 = [&](std::size_t value) {
+    std::fputc(static_cast<int>(value >> 8), file);
+    std::fputc(static_cast<int>(value & 0xFF), file);
+  };
+  const auto putText = [&](const std::string& text) {
+    put16(text.size());
+    std::fwrite(text.data(), 1, text.size(), file);
+  };
+  put16(256);
+  putText("x");
+  putText(number);
+  putText("MIT-MAGIC-COOKIE-1");
+  putText("0123456789abcdef");
+  std::fclose(file);
+  const std::string command =
+      "exec Xvfb " + display + " -auth " + cookies.string() + " -nolisten tcp >/dev/null 2>&1";
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string socketPath = "/tmp/.X11-unix/X" + number;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(socketPath) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const Outcome outcome = RunGame(home.Path(), {"DISPLAY=" + display, "XAUTHORITY=/dev/null"});
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  ASSERT_TRUE(fs::exists(socketPath) || outcome.ended) << "Xvfb did not start";
+  ASSERT_TRUE(outcome.ended) << outcome.err;
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.err.find("the X server at DISPLAY " + display + " refused the connection"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outcome.err.find("no X server answers"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

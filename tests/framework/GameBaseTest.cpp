@@ -3,6 +3,7 @@
 // level's own finished and failed reactions, the frame with the focus lost, a window-mode switch and a
 // device reset, and the debug commands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -192,20 +193,31 @@ TEST_F(GameBaseTest, StartUpLeavesTheBasicResourcesPicturesForTheirFirstDraw) {
   EXPECT_FALSE(later->IsWaitingForFirstUse());
 }
 
-TEST_F(GameBaseTest, IniSavesCutOffByAKillAreRemovedOnceNoSaveCanBeUnderWay) {
+// A kill between writing the ini's temporary and renaming it leaves the temporary behind. With the save
+// folder locked no save of it can be under way at start, however new it is and whatever process number
+// it carries (this process's too); files that are not the ini's temporaries stay.
+TEST_F(GameBaseTest, IniSavesCutOffByAKillAreRemovedAtStartWhateverTheirAge) {
   const std::filesystem::path save = folder_.Folder().Host("user") / "Test Maker" / "Test Game";
   std::filesystem::create_directories(save);
-  for (const char* name : {"Test Game.ini.4242.tmp", "Test Game.ini.4343.tmp", "notes.ini.4242.tmp"})
-    std::ofstream(save / name) << "v_mode 800x600x32\n";
-  // Two of them were left an hour ago; the other has just been written.
+  const std::string own = "Test Game.ini." + std::to_string(::getpid()) + ".tmp";
+  const Strings ours = {"Test Game.ini.4242.tmp", "Test Game.ini.4343.tmp", own};
+  const Strings others = {"notes.ini.4242.tmp", "Test Game.ini.draft.tmp", "Test Game.ini..tmp"};
+  for (const Strings& names : {ours, others}) {
+    for (const std::string& name : names)
+      std::ofstream(save / name) << "v_mode 800x600x32\n";
+  }
+  // One was left an hour ago; the others have just been written.
   const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   std::filesystem::last_write_time(save / "Test Game.ini.4242.tmp", anHourAgo);
   std::filesystem::last_write_time(save / "notes.ini.4242.tmp", anHourAgo);
   Start();
-  EXPECT_FALSE(std::filesystem::exists(save / "Test Game.ini.4242.tmp"));
-  EXPECT_TRUE(std::filesystem::exists(save / "Test Game.ini.4343.tmp"));
-  EXPECT_TRUE(std::filesystem::exists(save / "notes.ini.4242.tmp")) << "not ours";
-  EXPECT_NE(LastLogLines(1000).find("Test Game.ini.4242.tmp\", a save that was cut off"), std::string::npos);
+  const std::string log = LastLogLines(1000);
+  for (const std::string& name : ours) {
+    EXPECT_FALSE(std::filesystem::exists(save / name)) << name;
+    EXPECT_NE(log.find(name + "\", a save that was cut off"), std::string::npos) << name;
+  }
+  for (const std::string& name : others)
+    EXPECT_TRUE(std::filesystem::exists(save / name)) << name << " is not the ini's";
 }
 
 TEST_F(GameBaseTest, LoadingEndsInTheMainMenuOnceAPlayerExists) {

@@ -2,7 +2,9 @@
 // best-time records, damaged files, and the volumes handed between profile and audio manager.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "FrameworkTestSupport.h"
 #include "TestProfiles.h"
@@ -283,9 +285,23 @@ TEST_F(ProfileManagerTest, AFolderThatTakesNoFilesIsToldOnceWithTheReason) {
 
 using ProfileManagerPermissionsTest = ProfileManagerTest;
 
-// A players' folder that is there but cannot be listed: its players and the list naming them stay as
-// they are, the folder is named for the player, and a new player's save fails like any other.
-TEST_F(ProfileManagerPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
+// A players' folder that is there but cannot be listed, or whose names can be read but not searched (a
+// "chmod -R 644" does that): its players and the list naming them stay as they are, the folder is named
+// for the player, and a new player's save fails like any other.
+class PlayersFolderPermissionsTest : public ProfileManagerTest,
+                                     public testing::WithParamInterface<std::filesystem::perms> {};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayersFolderPermissionsTest,
+                         testing::Values(std::filesystem::perms::none,
+                                         static_cast<std::filesystem::perms>(0644),
+                                         static_cast<std::filesystem::perms>(0600)),
+                         [](const testing::TestParamInfo<std::filesystem::perms>& mode) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Mode%03o", static_cast<unsigned>(mode.param));
+                           return std::string(name);
+                         });
+
+TEST_P(PlayersFolderPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNothingInItIsWrittenOver) {
   if (testsupport::RanHeldToPermissions())
     return;
   std::string anna;
@@ -298,8 +314,7 @@ TEST_F(ProfileManagerPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNot
   const std::string list = List();
   const std::string annaBytes = Read("profiles/" + anna);
   {
-    const testsupport::ScopedPermissions closed(rig_.Folder().Host("save/profiles"),
-                                                std::filesystem::perms::none);
+    const testsupport::ScopedPermissions closed(rig_.Folder().Host("save/profiles"), GetParam());
     auto manager = Open();
     EXPECT_TRUE(manager->GetProfiles().empty());
     EXPECT_TRUE(manager->IsListFileKept());

@@ -107,13 +107,18 @@ class GameFlowFixture : public testing::Test {
   // Where the game keeps profiles, high scores, its log and its ini (host form).
   std::filesystem::path SaveFolder() const { return folder_.Host("user_data") / kMaker / kTitle; }
 
- private:
-  void SetEnvironment(const std::string& name, const std::string& value) {
+  // Sets (or, with no value, unsets) an environment variable until the test ends.
+  void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
     const char* before = ::getenv(name.c_str());
     saved_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
   }
 
+ private:
   testsupport::TempFolder folder_;
   platform::headless::HeadlessWindowDriver* windows_ = nullptr;
   std::shared_ptr<platform::headless::HeadlessDisplay> display_;

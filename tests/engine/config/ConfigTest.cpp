@@ -271,16 +271,54 @@ TEST_F(ConfigTest, LoadToleratesHandWrittenFilesAndForcedModes) {
   EXPECT_EQ(missing->v_vsync, 1) << "no file: defaults";
 }
 
-TEST_F(ConfigTest, FailedSaveIsLoggedAndKeepsTheOldFile) {
+// A failed write is logged, keeps the old file and is handed to the owner once, with the error's text;
+// a write that succeeds has nothing to hand out.
+TEST_F(ConfigTest, FailedSaveIsLoggedKeepsTheOldFileAndIsHandedOutOnce) {
   temp_.Write("cfg/Game.ini", "v_vsync 0\r\n");
-  std::filesystem::create_directories(temp_.Host(Temporary()));  // cannot be opened for writing
   auto config = Make();
-  const int before = log_.GetRecordCount();
-  config->Save();
-  EXPECT_EQ(Ini(), "v_vsync 0\r\n");
-  ASSERT_EQ(log_.GetRecordCount(), before + 1);
-  EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
-  EXPECT_NE(log_.GetRecord(before).text.find(Temporary().substr(4)), std::string::npos);
+  std::string failure;
+  EXPECT_TRUE(config->Save());
+  EXPECT_FALSE(config->TakeSaveFailure(failure));
+  const std::string written = Ini();
+  const struct {
+    const char* what;
+    std::function<void()> block;
+  } rows[] = {
+      {"a folder in the temporary file's place",
+       [this] { std::filesystem::create_directories(temp_.Host(Temporary())); }},
+      {"a full disk", [this] { std::filesystem::create_symlink("/dev/full", temp_.Host(Temporary())); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.block();
+    const int before = log_.GetRecordCount();
+    config->v_vsync = config->v_vsync == 0 ? 1 : 0;
+    EXPECT_FALSE(config->Save());
+    EXPECT_EQ(Ini(), written);
+    ASSERT_EQ(log_.GetRecordCount(), before + 1);
+    EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
+    ASSERT_TRUE(config->TakeSaveFailure(failure));
+    // The temporary file is named (the folder part in whichever form the log shows paths).
+    EXPECT_NE(failure.find(Temporary().substr(4)), std::string::npos) << failure;
+    EXPECT_NE(log_.GetRecord(before).text.find(Temporary().substr(4)), std::string::npos);
+    EXPECT_FALSE(config->TakeSaveFailure(failure)) << "handed out once";
+    std::filesystem::remove(temp_.Host(Temporary()));
+  }
+  config->v_vsync = 0;
+  EXPECT_TRUE(config->Save());
+  EXPECT_FALSE(config->TakeSaveFailure(failure));
+}
+
+// An ini left as it is (here a folder in its place) is written never, and that is no failed write.
+TEST_F(ConfigTest, AnIniLeftAsItIsIsNoFailedWrite) {
+  std::filesystem::create_directories(temp_.Host("cfg/Game.ini"));
+  auto config = Make();
+  config->Load();
+  ASSERT_TRUE(config->IsIniKept());
+  EXPECT_FALSE(config->Save());
+  std::string failure;
+  EXPECT_FALSE(config->TakeSaveFailure(failure));
+  EXPECT_TRUE(std::filesystem::is_directory(temp_.Host("cfg/Game.ini")));
 }
 
 // The player's settings in a file the game cannot read (no permission, another user's file, a folder

@@ -16,6 +16,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/FileTextual.h"
 #include "support/TempFolder.h"
+#include "tests/support/HeldToPermissions.h"
 #include "tools/pack/PackBuilder.h"
 
 namespace CorvantisEngine {
@@ -198,6 +199,60 @@ TEST_F(FileManagerTest, ListingEndsOnFolderLinksThatLoop) {
   files->ListFiles("data\\tree", "*.*", found);
   const std::string disk = "data\\tree";
   EXPECT_EQ(found, (Names{disk + "\\a.xml", disk + "\\sub\\b.xml"}));
+}
+
+// A folder whose names can be had but whose entries cannot be examined lists nothing that can be used:
+// it counts as one that cannot be listed. Links to nothing stay what they were, names the listing skips.
+using FileManagerPermissionsTest = FileManagerTest;
+
+TEST_F(FileManagerPermissionsTest, AFolderIsUnlistableWhenItsNamesOrItsEntriesCannotBeHad) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  namespace fs = std::filesystem;
+  using fs::perms;
+  // Each row's folder holds "a.prf" unless it is empty, and what the row adds; its bits are set last.
+  enum class Beside { kNothing, kEmpty, kLinkToNothing, kLinkIntoAClosedFolder, kOtherLinkIntoAClosedFolder };
+  struct Row {
+    const char* what;
+    perms bits;
+    Beside beside;
+    bool unlistable;
+  };
+  const perms all = perms::owner_all;
+  const Row rows[] = {
+      {"an ordinary folder", all, Beside::kNothing, false},
+      {"an empty folder", all, Beside::kEmpty, false},
+      {"read and search only", perms::owner_read | perms::owner_exec, Beside::kNothing, false},
+      {"a link to nothing beside", all, Beside::kLinkToNothing, false},
+      {"a link into a closed folder, not named as asked", all, Beside::kOtherLinkIntoAClosedFolder, false},
+      {"mode 000", perms::none, Beside::kNothing, true},
+      {"mode 0644: read, no search", static_cast<perms>(0644), Beside::kNothing, true},
+      {"mode 0600", static_cast<perms>(0600), Beside::kNothing, true},
+      {"mode 0600, empty", static_cast<perms>(0600), Beside::kEmpty, true},
+      {"mode 0300: search, no read", static_cast<perms>(0300), Beside::kNothing, true},
+      {"a link into a folder that cannot be searched", all, Beside::kLinkIntoAClosedFolder, true},
+  };
+  temp_.Write("closed/b.prf", std::string("b"));
+  const testsupport::ScopedPermissions closed(temp_.Host("closed"), perms::owner_read | perms::owner_write);
+  int number = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string folder = "row" + std::to_string(++number);
+    fs::create_directories(temp_.Host(folder));
+    if (row.beside != Beside::kEmpty)
+      temp_.Write(folder + "/a.prf", std::string("a"));
+    if (row.beside == Beside::kLinkToNothing)
+      fs::create_symlink(temp_.Host("gone.prf"), temp_.Host(folder + "/gone.prf"));
+    if (row.beside == Beside::kLinkIntoAClosedFolder)
+      fs::create_symlink(temp_.Host("closed/b.prf"), temp_.Host(folder + "/b.prf"));
+    if (row.beside == Beside::kOtherLinkIntoAClosedFolder)
+      fs::create_symlink(temp_.Host("closed/b.prf"), temp_.Host(folder + "/b.txt"));
+    const testsupport::ScopedPermissions bits(temp_.Host(folder), row.bits);
+    EXPECT_EQ(FileManager::IsFolderUnlistable(temp_.Win(folder), "*.prf"), row.unlistable);
+  }
+  // Only a folder can be unlistable.
+  EXPECT_FALSE(FileManager::IsFolderUnlistable(temp_.Win("row1/a.prf")));
+  EXPECT_FALSE(FileManager::IsFolderUnlistable(temp_.Win("missing")));
 }
 
 TEST_F(FileManagerTest, DamagedPacksAreSkipped) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinShell.h"
@@ -284,11 +286,51 @@ TEST_F(WinFilesTest, OpenRefusesFoldersAndMapsNames) {
   EXPECT_TRUE(fs::exists(root_ / "Dir/new.txt"));
 }
 
+// Sets or unsets environment variables for one scope, and puts the old values back.
+class ScopedEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* before = std::getenv(name);
+    saved_.push_back({name, before != nullptr, before != nullptr ? before : ""});
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->was) {
+        ::setenv(it->name.c_str(), it->value.c_str(), 1);
+      } else {
+        ::unsetenv(it->name.c_str());
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool was;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+// The home the user database gives the process's user (what an unset HOME falls back to).
+std::string DatabaseHome() {
+  std::vector<char> buffer(65536);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    return {};
+  return found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
 TEST_F(WinFilesTest, AppDataFolderComesFromTheEnvironment) {
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  std::string savedValue = saved ? saved : "";
+  ScopedEnvironment environment;
   const std::string data = (root_ / "share").string();
-  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  environment.Set("XDG_DATA_HOME", data.c_str());
   char path[MAX_PATH];
   EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), E_FAIL);
   EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
@@ -296,11 +338,88 @@ TEST_F(WinFilesTest, AppDataFolderComesFromTheEnvironment) {
   EXPECT_EQ(std::string(path), Win("share"));
   EXPECT_TRUE(fs::is_directory(data));
   EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0005, nullptr, 0, path), E_INVALIDARG);
-  if (saved) {
-    ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
+}
+
+// The XDG rule, row by row, run from a current folder of its own that must stay empty: a relative
+// XDG_DATA_HOME or HOME is never taken (it would name a folder under wherever the program started), an
+// unset, empty or relative HOME is the user database's, and a home that is not there is never made.
+TEST_F(WinFilesTest, AppDataFolderFollowsTheXdgRuleAndNeverTheCurrentFolder) {
+  const std::string home = (root_ / "home").string();
+  fs::create_directories(home);
+  Touch("file");
+  const std::string database = DatabaseHome();
+  const std::string gone = (root_ / "gone").string();
+  // "made": the folder expected, made by the call; "none": the problem expected instead (a part of it).
+  struct Row {
+    const char* why;
+    const char* dataHome;  // null: unset
+    const char* home;      // null: unset
+    std::string made;
+    std::string none;
+    bool fromDatabase;  // the expectation follows the user database's home (checked without making it)
+  };
+  const std::string share = home + "/.local/share";
+  const std::string xdg = (root_ / "xdg/share").string();
+  const std::string slashed = home + "/";
+  const std::string file = (root_ / "file").string();
+  const std::string underFile = file + "/share";
+  const Row rows[] = {
+      {"XDG_DATA_HOME absolute", xdg.c_str(), home.c_str(), xdg, "", false},
+      {"XDG_DATA_HOME relative is ignored", "rel/share", home.c_str(), share, "", false},
+      {"XDG_DATA_HOME empty is ignored", "", home.c_str(), share, "", false},
+      {"HOME set", nullptr, home.c_str(), share, "", false},
+      {"HOME with a trailing slash", nullptr, slashed.c_str(), share, "", false},
+      {"HOME not there", nullptr, gone.c_str(), "", "the home folder \"" + gone + "\" does not exist", false},
+      {"HOME a file", nullptr, file.c_str(), "", "does not exist", false},
+      {"XDG_DATA_HOME cannot be made", underFile.c_str(), home.c_str(), "", "cannot be made", false},
+      {"HOME unset", nullptr, nullptr, "", "", true},
+      {"HOME empty", nullptr, "", "", "", true},
+      {"HOME relative", nullptr, "rel", "", "", true},
+  };
+  const fs::path current = root_ / "current";
+  fs::create_directories(current);
+  const fs::path before = fs::current_path();
+  fs::current_path(current);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", row.dataHome);
+    environment.Set("HOME", row.home);
+    char path[MAX_PATH];
+    if (row.fromDatabase) {
+      // Not made here: that would be the real user's home.
+      const platform::win32::UserDataFolder found = platform::win32::FindUserDataFolder(false);
+      const std::string expected = database + "/.local/share";
+      if (!database.empty() && fs::is_directory(expected)) {
+        EXPECT_EQ(found.folder, expected);
+      } else {
+        EXPECT_EQ(found.folder, "");
+        EXPECT_NE(found.problem, "");
+        if (!database.empty() && !fs::is_directory(database)) {
+          EXPECT_NE(found.problem.find(database), std::string::npos) << found.problem;
+        }
+      }
+    } else if (!row.made.empty()) {
+      ASSERT_EQ(
+          SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+          S_OK);
+      EXPECT_EQ(std::string(path), platform::win32::ToWindowsPath(row.made));
+      EXPECT_TRUE(fs::is_directory(row.made));
+      EXPECT_EQ(platform::win32::FindUserDataFolder(false).folder, row.made);
+    } else {
+      EXPECT_EQ(
+          SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path),
+          E_FAIL);
+      EXPECT_STREQ(path, "");
+      const platform::win32::UserDataFolder found = platform::win32::FindUserDataFolder(true);
+      EXPECT_EQ(found.folder, "");
+      EXPECT_NE(found.problem.find(row.none), std::string::npos) << found.problem;
+      EXPECT_FALSE(fs::exists(gone)) << "a home is never made";
+    }
+    fs::remove_all(home + "/.local");
+    EXPECT_TRUE(fs::is_empty(current)) << "something was made in the current folder";
   }
+  fs::current_path(before);
 }
 
 TEST_F(WinFilesTest, DeleteRemovesTreesWithoutFollowingLinks) {

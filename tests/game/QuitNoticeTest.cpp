@@ -1,0 +1,293 @@
+// The whole game on the built data, headless: a save that fails is told before the game ends, whichever
+// way the player leaves through the game's windows. Over the next calm menu as before, or, when the
+// player quits with a failure not yet told (the play screen's close button, the main menu's quit), in
+// the notice that then takes the quit question's place; the game ends when it is read. The settings
+// that the game writes on its way out are written before that choice, so their failure is told too. A
+// close from the window manager or a stop signal still ends the game at once. A settings file that
+// cannot be read is named with the warning that settings changed now are lost.
+//
+// A full disk is a link from the settings' temporary file to /dev/full (the game process is the test
+// process, so its name is known); a read-only folder is held permission bits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/config/Config.h"
+#include "engine/window/Window.h"
+#include "framework/GUIFrameworkWindow.h"
+#include "framework/GUIGameLogicMenuWindowBase.h"
+#include "framework/GUIOptionsWindowBase.h"
+#include "framework/GUIWindowBases.h"
+#include "framework/GameLogicBase.h"
+#include "game/Game.h"
+#include "game/windows/GUIMenuWindow.h"
+#include "game/windows/GUINoticeWindow.h"
+#include "platform/headless/HeadlessClock.h"
+#include "tests/game/GameFlowFixture.h"
+#include "tests/game/windows/InputScript.h"
+#include "tests/support/HeldToPermissions.h"
+#include "tools/gui/GUIControl.h"
+#include "tools/gui/GUITextControl.h"
+#include "tools/gui/GUIWindowBase.h"
+
+namespace Puzzle::flowtest {
+namespace {
+
+using GameFramework::GUIFrameworkWindow;
+using windowstest::InputScript;
+
+// The start-game window's place among the game's windows (GameBase::GetWindows).
+constexpr std::size_t kStartGame = 11;
+
+class QuitGame : public Game {
+ public:
+  QuitGame() : Game(kMaker, kTitle, kVersion) {}
+
+  using GameBase::exitWindow;
+  using GameBase::gameExitWindow;
+  using GameBase::gameLogicMenuWindow;
+  using GameBase::gameLogicWindow;
+  using GameBase::mainMenuWindow;
+  using GameBase::optionsWindow;
+  using GameBase::welcomeWindow;
+};
+
+class QuitNoticeTest : public GameFlowFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HasPack());
+    WriteLevels({2});
+    WriteSmallCut(2, 1);
+  }
+  void TearDown() override {
+    script_.reset();
+    game_.reset();
+  }
+  void StartGame() {
+    game_ = std::make_unique<QuitGame>();
+    script_ = std::make_unique<InputScript>(game_->GetEngine(), [this] {
+      platform::headless::StepClockMilliseconds(40);
+      game_->Frame();
+    });
+  }
+
+  template <typename Window>
+  static GUIMenuWindow* Menu(Window* window) {
+    return dynamic_cast<GUIMenuWindow*>(window);
+  }
+  template <typename Window>
+  bool WaitFor(const std::unique_ptr<Window>& window, int limit = 3000) {
+    return script_->RunUntil(
+        [&window] {
+          GUIMenuWindow* menu = Menu(window.get());
+          return menu != nullptr && menu->IsActive();
+        },
+        limit);
+  }
+  // The window on screen with its control shown, then a click on the control.
+  void ClickWhenShown(GUIMenuWindow* menu, const std::string& control) {
+    ASSERT_TRUE(script_->RunUntil([menu] { return menu != nullptr && menu->IsActive(); }, 3000)) << control;
+    const GUITools::GUIControl* target = menu->GetControl(menu->GetName() + control);
+    ASSERT_NE(target, nullptr) << control;
+    ASSERT_TRUE(script_->RunUntil(
+        [target] { return target->GetElement() != nullptr && target->GetElement()->visible != 0; }, 200))
+        << control;
+    script_->Frames(30);
+    ASSERT_TRUE(script_->Click(*menu, control));
+  }
+  template <typename Window>
+  void ClickWhenShown(const std::unique_ptr<Window>& window, const std::string& control) {
+    ASSERT_TRUE(WaitFor(window)) << control;
+    ClickWhenShown(Menu(window.get()), control);
+  }
+  bool NoticeUp() const {
+    return game_->GetNoticeWindow() != nullptr && game_->GetNoticeWindow()->IsActive();
+  }
+  // The notice's text as one line with single blanks (its lines are broken at blanks).
+  std::wstring NoticeText() const {
+    const GUITools::GUIControl* control = game_->GetNoticeWindow()->GetControl("window_notice/window/text");
+    const auto* label = dynamic_cast<const GUITools::GUITextControl*>(control);
+    std::wstring single;
+    for (const std::wstring& line : label != nullptr ? label->lines : std::vector<std::wstring>()) {
+      for (const wchar_t c : line + L" ") {
+        if (c != L' ' || single.empty() || single.back() != L' ')
+          single += c;
+      }
+    }
+    return single;
+  }
+  bool LevelRunning() const {
+    return game_->GetGameLogic() != nullptr &&
+           game_->GetGameLogic()->state == GameFramework::GameLogicBase::kRunning;
+  }
+
+  // A new player named at the welcome window, on to the main menu.
+  void ToTheMainMenu() {
+    ASSERT_TRUE(WaitFor(game_->welcomeWindow)) << "the logos and the loading lead to the welcome";
+    ASSERT_TRUE(script_->Click(*Menu(game_->welcomeWindow.get()), "/window/name"));
+    script_->Type(Windows(), u"Anna");
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->welcomeWindow, "/window/button_1"));
+    ASSERT_TRUE(WaitFor(game_->mainMenuWindow));
+  }
+  void ToTheFirstLevel() {
+    ASSERT_NO_FATAL_FAILURE(ToTheMainMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/start"));
+    const auto windows = game_->GetWindows();
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(Menu(windows[kStartGame]), "/window/button_1"));
+    ASSERT_TRUE(script_->RunUntil([this] { return LevelRunning(); }, 3000)) << "the level starts";
+  }
+  // The in-game menu opened over the level and closed with its resume button: its settings are saved.
+  void OpenAndResumeTheInGameMenu() {
+    auto* hud = dynamic_cast<GUITools::GUIWindowBase*>(game_->gameLogicWindow.get());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(script_->Click(*hud, "/menu"));
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->gameLogicMenuWindow, "/window/button_2"));
+    ASSERT_TRUE(script_->RunUntil([this] { return LevelRunning(); }, 200));
+  }
+  // The next write of the settings finds the disk full (once: the failed save removes its temporary).
+  void FillTheDiskForTheSettings() {
+    std::filesystem::create_symlink(
+        "/dev/full", SaveFolder() / ("Brindlewick.ini." + std::to_string(::getpid()) + ".tmp"));
+  }
+  std::string Ini() const {
+    std::ifstream in(SaveFolder() / "Brindlewick.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The notice read with its button: the game ends then, not before.
+  void ReadTheNoticeAndSeeTheGameEnd() {
+    script_->Frames(10);
+    EXPECT_FALSE(game_->IsQuit()) << "the game waits for the player to read it";
+    EXPECT_TRUE(NoticeUp());
+    script_->Frames(25);  // the panel slides in
+    ASSERT_TRUE(script_->Click(*game_->GetNoticeWindow(), "/window/button_0"));
+    ASSERT_TRUE(script_->RunUntil([this] { return game_->IsQuit(); }, 5)) << "the game ends when it is read";
+  }
+
+  std::unique_ptr<QuitGame> game_;
+  std::unique_ptr<InputScript> script_;
+};
+
+// Needs the permission bits to hold: a folder the player may not write to.
+using QuitNoticePermissionsTest = QuitNoticeTest;
+
+// The settings saved by the in-game menu fail on a full disk during play; the play screen's close button
+// and its quit question then bring the notice, and the game ends once it is read.
+TEST_F(QuitNoticeTest, ASaveThatFailedInALevelIsToldBeforeTheCloseButtonEndsTheGame) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
+  FillTheDiskForTheSettings();
+  ASSERT_NO_FATAL_FAILURE(OpenAndResumeTheInGameMenu());
+  script_->Frames(10);
+  EXPECT_FALSE(NoticeUp()) << "nothing comes over the play";
+
+  auto* hud = dynamic_cast<GUITools::GUIWindowBase*>(game_->gameLogicWindow.get());
+  ASSERT_TRUE(script_->Click(*hud, "/close"));
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->gameExitWindow, "/window/button_1"));
+  ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200))
+      << "the notice takes the question's place";
+  const std::wstring text = NoticeText();
+  EXPECT_NE(text.find(L"Your progress could not be saved in "), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the files could not be written."), std::wstring::npos)
+      << text;
+  EXPECT_NE(text.find(L"What was not saved is lost when the game closes."), std::wstring::npos) << text;
+  EXPECT_FALSE(Menu(game_->gameExitWindow.get())->IsActive());
+  ASSERT_NO_FATAL_FAILURE(ReadTheNoticeAndSeeTheGameEnd());
+  // The quit wrote the settings (the disk had room again), once: the engine's teardown writes nothing.
+  const std::string written = Ini();
+  EXPECT_NE(written.find("v_fullscreen"), std::string::npos);
+  std::filesystem::remove(SaveFolder() / "Brindlewick.ini");
+  game_.reset();
+  EXPECT_FALSE(std::filesystem::exists(SaveFolder() / "Brindlewick.ini")) << "written a second time";
+}
+
+// Options, OK on a full disk: the settings that cannot be saved are told over the main menu.
+TEST_F(QuitNoticeTest, SettingsThatCannotBeSavedAtOptionsOkAreToldOverTheMainMenu) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheMainMenu());
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/options"));
+  FillTheDiskForTheSettings();
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->optionsWindow, "/window/button_2"));
+  ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told over the main menu";
+  const std::wstring text = NoticeText();
+  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the files could not be written."), std::wstring::npos)
+      << text;
+  script_->Frames(25);
+  script_->Press(DIK_RETURN);
+  ASSERT_TRUE(WaitFor(game_->mainMenuWindow, 200)) << "then the main menu";
+  // Told once: the quit has nothing more to tell and ends the game at once.
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/exit"));
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->exitWindow, "/window/button_1"));
+  script_->Frames(1);
+  EXPECT_TRUE(game_->IsQuit());
+  EXPECT_FALSE(NoticeUp());
+}
+
+// The window manager's close and a stop signal (a quit from the desktop) end the game at once, with a
+// failure not yet told; the engine writes the settings at its end as before.
+TEST_F(QuitNoticeTest, AClosedWindowOrAStopSignalStillEndsTheGameAtOnce) {
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "a stop signal" : "the window manager's close");
+    StartGame();
+    ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
+    FillTheDiskForTheSettings();
+    ASSERT_NO_FATAL_FAILURE(OpenAndResumeTheInGameMenu());
+    if (signal)
+      Windows().PushQuit();
+    else
+      Windows().PushClose(game_->GetEngine()->GetWindow()->GetHandle());
+    script_->Frames(1);
+    EXPECT_TRUE(game_->IsQuit());
+    EXPECT_FALSE(NoticeUp());
+    script_.reset();
+    std::filesystem::remove(SaveFolder() / "Brindlewick.ini");
+    game_.reset();
+    EXPECT_TRUE(std::filesystem::exists(SaveFolder() / "Brindlewick.ini")) << "written at the end";
+    std::filesystem::remove_all(SaveFolder() / "profiles");
+    std::filesystem::remove(SaveFolder() / "profiles.pmf");
+  }
+}
+
+// A settings file that is there but cannot be read (here a folder in its place) is left as it is, and
+// the player learns that what they change now is lost at the end.
+TEST_F(QuitNoticeTest, AnUnreadableSettingsFileIsToldWithTheSettingsThatWillBeLost) {
+  std::filesystem::create_directories(SaveFolder() / "Brindlewick.ini");
+  StartGame();
+  ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 3000)) << "logos and loading end";
+  const std::wstring text = NoticeText();
+  EXPECT_NE(text.find(L"could not be read. They are left as they are: Brindlewick.ini"), std::wstring::npos)
+      << text;
+  EXPECT_NE(text.find(L"Settings you change now will be lost when you quit."), std::wstring::npos) << text;
+}
+
+// The save folder turns read-only at the main menu: the settings that the quit writes cannot be saved,
+// and the notice says so before the game ends.
+TEST_F(QuitNoticePermissionsTest, ASaveThatFailsOnTheWayOutIsToldBeforeTheMainMenuQuitEndsTheGame) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheMainMenu());
+  {
+    const testsupport::ScopedPermissions readOnly(
+        SaveFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/exit"));
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->exitWindow, "/window/button_1"));
+    ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told before the end";
+    const std::wstring text = NoticeText();
+    EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the folder may not be written to."),
+              std::wstring::npos)
+        << text;
+    ASSERT_NO_FATAL_FAILURE(ReadTheNoticeAndSeeTheGameEnd());
+    script_.reset();
+    game_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace Puzzle::flowtest
