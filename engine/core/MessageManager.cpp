@@ -259,10 +259,13 @@ void MessageManager::Error(const std::string& text) {
 
 void MessageManager::Abort(const std::string& text) {
   WriteEntry(LogRecord::kAbort, "PROGRAM ABORTING: " + text + "\n");
-  throw FatalError(text);
+  throw FatalError(platform::win32::HostPathsInText(text));
 }
 
-void MessageManager::WriteEntry(std::uint32_t type, const std::string& text) {
+void MessageManager::WriteEntry(std::uint32_t type, const std::string& entry) {
+  // The entries name files as the engine does ("Z:\\home\\..."); people read them, and paste the names
+  // into a shell, in the host's form. The records say the same as the file.
+  const std::string text = platform::win32::HostPathsInText(entry);
   std::lock_guard<std::mutex> lock(mutex_);
   if (htmlFlag_) {
     const float* colour = kWhite;

@@ -55,11 +55,14 @@ class MessageManager {
   void Message(const std::string& text);
   void Warning(const std::string& text);
   void Error(const std::string& text);
-  // Logs the text in red and throws FatalError carrying the bare text; never returns.
+  // Logs the text in red and throws FatalError carrying the bare text (paths in the host's form); never
+  // returns.
   [[noreturn]] void Abort(const std::string& text);
 
   // The writer behind the four levels; type is a LogRecord level (other values are written in white).
-  void WriteEntry(std::uint32_t type, const std::string& text);
+  // Paths in the engine's Windows form are written, recorded and thrown in the host's form
+  // (platform::win32::HostPathsInText).
+  void WriteEntry(std::uint32_t type, const std::string& entry);
 
   std::int32_t GetRecordCount() const;
   // A copy of the record (the list may grow on another thread); an index outside the list gives an

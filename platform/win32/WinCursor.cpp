@@ -2,6 +2,7 @@
 #include "platform/win32/WinCursor.h"
 
 #include "platform/win32/WinDialog.h"
+#include "platform/win32/WinFiles.h"
 #include "platform/win32/WinResources.h"
 #include "platform/win32/WindowLayer_Local.h"
 
@@ -115,5 +116,7 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  return State().driver->MessageBox(owner, text ? text : "", caption ? caption : "Error", type);
+  // People read the box (and its copy on stderr): files are named as the host names them.
+  return State().driver->MessageBox(owner, platform::win32::HostPathsInText(text ? text : ""),
+                                    platform::win32::HostPathsInText(caption ? caption : "Error"), type);
 }

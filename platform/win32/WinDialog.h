@@ -18,5 +18,5 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Returns the button chosen; IDOK for a box that could only be printed (IDNO / IDCANCEL when it asked a
-// question: nobody answered).
+// question: nobody answered). Paths in the text in the layer's form are shown in the host's form.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -494,6 +494,67 @@ std::string ToWindowsPath(std::string_view hostPath) {
 
 namespace {
 
+bool IsWordCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A path of the layer's form starts at `start`: a drive letter at the start of a word, ':' and "\".
+bool StartsPath(std::string_view text, std::size_t start) {
+  return start + 2 < text.size() && IsDriveForm(text.substr(start)) && text[start + 2] == '\\' &&
+         (start == 0 || !IsWordCharacter(text[start - 1]));
+}
+
+// A host path that names a file with the layer's separators ("/home/a\data\x.xml", a host folder
+// joined with a Windows name) starts at `start`: "/" at the start of a word, not inside a relative name.
+bool StartsHostPath(std::string_view text, std::size_t start) {
+  if (text[start] != '/' || start + 1 == text.size() || text[start + 1] == ' ')
+    return false;
+  if (start == 0)
+    return true;
+  const char before = text[start - 1];
+  return !IsWordCharacter(before) && before != '.' && before != '/' && before != '\\' && before != ':';
+}
+
+// Where a path whose first separator is at `start` ends: the first character a Windows name cannot hold,
+// or the drive letter of a path that follows it.
+std::size_t PathEnd(std::string_view text, std::size_t start) {
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == ':' || c == '<' || c == '>' || c == '|')
+      return c == ':' && i > start && StartsPath(text, i - 1) ? i - 1 : i;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string HostPathsInText(std::string_view text) {
+  // Most texts hold no separator of the layer's at all.
+  if (text.find('\\') == std::string_view::npos)
+    return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool drive = StartsPath(text, i);
+    if (!drive && !StartsHostPath(text, i)) {
+      result += text[i++];
+      continue;
+    }
+    const std::size_t first = drive ? i + 2 : i;
+    const std::size_t end = PathEnd(text, first);
+    for (std::size_t j = first; j < end; ++j) {
+      const char c = text[j] == '\\' ? '/' : text[j];
+      if (c != '/' || !drive || j == first || result.back() != '/')
+        result += c;
+    }
+    i = end;
+  }
+  return result;
+}
+
+namespace {
+
 struct Search {
   std::vector<_finddata_t> matches;
   std::size_t next = 0;

@@ -101,4 +101,14 @@ void RemoveCaselessFolder(std::string_view windowsPath);
 // The Windows-style form of an absolute host path: "/home/a" gives "Z:\home\a".
 std::string ToWindowsPath(std::string_view hostPath);
 
+// A text for people (a log line, a box) with every absolute path of this layer's form in it ("Z:\tmp\a
+// b\x.ini": a drive letter, ':' and "\" at the start of a word; or a host folder joined with Windows
+// names, "/tmp/a b\x.ini": "/" at the start of a word) named as the host names it ("/tmp/a b/x.ini");
+// the words around the paths stay as they are. A path runs up to the first character that a Windows name
+// cannot hold (a double quote, ':', '<', '>', '|', a line end or another control character) or the end
+// of the text; inside it the drive goes and "\" becomes "/" (doubled separators after a drive collapse,
+// as MapPath does). Purely textual: nothing is looked up on the disk, so names keep the case they are given
+// in. Relative names ("data\audio\x.ogg", names inside a pack) stay as they are.
+std::string HostPathsInText(std::string_view text);
+
 }  // namespace platform::win32

@@ -30,8 +30,10 @@ class SaveFolderTest : public testing::Test {
     engine_ = &rig_.Start();
   }
 
-  // Save-folder paths: the engine's form, and the host's form relative to the save folder.
+  // Save-folder paths: the engine's form, the host's form (as the log names files), and the host's
+  // form relative to the save folder.
   std::string Save() const { return rig_.Folder().Win("save"); }
+  std::string SaveOnHost() const { return rig_.Folder().Host("save").string(); }
   std::string Read(const std::string& relative) const { return rig_.Folder().Read("save/" + relative); }
   void Write(const std::string& relative, const std::string& bytes) const {
     rig_.Write("save/" + relative, bytes);

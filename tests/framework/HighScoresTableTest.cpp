@@ -148,7 +148,7 @@ TEST_F(HighScoresTableTest, ADamagedFileGivesAnEmptyTableWrittenAtOnce) {
     EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning, "high_scores.hsf\" is damaged ("),
               ++warnings);
     EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning,
-                          "kept in \"" + Save() + "\\high_scores.hsf.damaged\""),
+                          "kept in \"" + SaveOnHost() + "/high_scores.hsf.damaged\""),
               warnings);
   }
   // The control: the good file reads.
@@ -168,8 +168,9 @@ TEST_F(HighScoresTableTest, EachDamageKeepsItsOwnCopyUpToAFewAndTheFirstStays) {
     Write("high_scores.hsf", damages[i]);
     Open();
     const std::string& name = names[std::min(i, names.size() - 1)];
-    EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning, "kept in \"" + Save() + "\\" + name + "\""),
-              i < 4 ? 1 : static_cast<int>(i) - 3)
+    EXPECT_EQ(
+        CountLogged(CorvantisEngine::LogRecord::kWarning, "kept in \"" + SaveOnHost() + "/" + name + "\""),
+        i < 4 ? 1 : static_cast<int>(i) - 3)
         << "damage " << i;
   }
   for (std::size_t i = 0; i < 4; ++i)
@@ -181,7 +182,7 @@ TEST_F(HighScoresTableTest, EachDamageKeepsItsOwnCopyUpToAFewAndTheFirstStays) {
   Write("high_scores.hsf", damages[1]);
   Open();
   EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning,
-                        "kept in \"" + Save() + "\\high_scores.hsf.damaged.2\""),
+                        "kept in \"" + SaveOnHost() + "/high_scores.hsf.damaged.2\""),
             2);
   EXPECT_EQ(Read(names[4]), damages[6]);
 }

@@ -221,7 +221,7 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileIsLeftOutAndLeftOnDiskButNotUnsaid
     EXPECT_TRUE(Exists("profiles/broken.prf"));
     EXPECT_TRUE(Exists("profiles/old.prf"));
     // Each is logged with its folder and the reason, and kept for the player to be told.
-    const std::string folder = Save() + "\\profiles\\";
+    const std::string folder = SaveOnHost() + "/profiles/";
     EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning,
                           "The player \"" + folder +
                               "broken.prf\" could not be read and is left as it is: " + "Failed to read"),
@@ -319,7 +319,7 @@ TEST_P(PlayersFolderPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNoth
     EXPECT_TRUE(manager->GetProfiles().empty());
     EXPECT_TRUE(manager->IsListFileKept());
     EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kError,
-                          "The players' folder \"" + Save() + "\\profiles\" cannot be read"),
+                          "The players' folder \"" + SaveOnHost() + "/profiles\" cannot be read"),
               1);
     std::vector<std::string> unread;
     ASSERT_TRUE(SaveProblems::Get().TakeUnreadFiles(unread));

@@ -81,7 +81,7 @@ TEST_F(PuzzleProfileTest, AnOddPictureCountKeepsTheWholePairsAndTheProfileLoads)
   EXPECT_EQ(odd.unlockedPuzzles, (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(odd.money, 1500u);
   EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kWarning,
-                        Save() + "\\profiles\\odd.prf\" holds an odd count of unlocked pictures (3)"),
+                        SaveOnHost() + "/profiles/odd.prf\" holds an odd count of unlocked pictures (3)"),
             1);
   {
     GameFramework::AudioManager audio(engine_);

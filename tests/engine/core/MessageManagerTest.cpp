@@ -9,6 +9,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/StringUtils.h"
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinSystem.h"
 #include "tests/support/TempFolder.h"
@@ -192,6 +193,44 @@ TEST_F(MessageManagerTest, AnUnwritableLogSaysSoAndSendsWarningsAndErrorsToStder
     log.Error("e");
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(MessageManagerTest, EveryPlaceAnEntryIsShownNamesFilesAsTheHostDoes) {
+  // The engine names files in its Windows form; the page, the records, stderr and the thrown text name
+  // them as the host does, in the entry's own words.
+  const std::string host = (temp_.Root() / "Pellucan Games" / "Brindlewick.ini").string();
+  const std::string engine = platform::win32::ToWindowsPath(host);
+  {
+    MessageManager log("Game", 1, 0, folder_.string(), "run", SteppingClock());
+    log.Error("Failed to save \"" + engine + "\": disk full");
+    try {
+      log.Abort("Cannot read " + engine);
+      FAIL() << "Abort returned";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.GetMessage(), "Cannot read " + host);
+    }
+    // The executable's folder is a host path; names joined to it are shown in the host's form too.
+    log.Message("Failed to open \"" + GetExecutableFolder() + "\\data\\ui\\x.xml\" file");
+    ASSERT_EQ(log.GetRecordCount(), 3);
+    EXPECT_EQ(log.GetRecord(0).text, "\nError: Failed to save \"" + host + "\": disk full!\n\n");
+    EXPECT_EQ(log.GetRecord(1).text, "PROGRAM ABORTING: Cannot read " + host + "\n");
+    EXPECT_EQ(log.GetRecord(2).text, "Failed to open \"" + GetExecutableFolder() + "/data/ui/x.xml\" file\n");
+  }
+  EXPECT_EQ(ReadFile(folder_ / "run.html"),
+            std::string(kHead) + "<FONT color=\"#FF0000\"><BR>Error: Failed to save &quot;" + host +
+                "&quot;: disk full!<BR><BR></FONT><FONT color=\"#FF0000\">PROGRAM ABORTING: Cannot read " +
+                host + "<BR></FONT>Failed to open &quot;" + GetExecutableFolder() +
+                "/data/ui/x.xml&quot; file<BR>" + kFooter);
+
+  fs::create_directories(folder_ / "blocked.html");
+  testing::internal::CaptureStderr();
+  {
+    MessageManager log("Game", 1, 0, folder_.string(), "blocked");
+    log.Warning("\"" + engine + "\" is damaged");
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Warning: \"" + host + "\" is damaged!\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Z:\\"), std::string::npos) << err;
 }
 
 TEST_F(MessageManagerTest, ColourText) {

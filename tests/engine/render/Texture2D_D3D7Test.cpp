@@ -321,7 +321,7 @@ TEST_F(DeviceTextureTest, FirstUseTexturesReportUnreadableFilesOnceWhenLoadedAnd
   folder_.Write("data/bad.bmp", bad);
   std::filesystem::create_directories(folder_.Root() / "data" / "folder.bmp");
   const auto error = [](const std::string& text) { return "\nError: " + text + "!\n\n"; };
-  const std::string missing = error("Failed to open \"" + files_->ResolvePath("data\\gone.bmp") + "\" file");
+  const std::string missing = error("Failed to open \"" + folder_.Host("data/gone.bmp").string() + "\" file");
   struct Row {
     const char* diffuse;
     const char* opacity;
@@ -332,7 +332,7 @@ TEST_F(DeviceTextureTest, FirstUseTexturesReportUnreadableFilesOnceWhenLoadedAnd
   const Row rows[] = {
       {"data\\gone.bmp", "", false, missing, "a missing file"},
       {"data\\folder.bmp", "", false,
-       error("Failed to open \"" + files_->ResolvePath("data\\folder.bmp") + "\" file"),
+       error("Failed to open \"" + folder_.Host("data/folder.bmp").string() + "\" file"),
        "a folder where the file should be"},
       {"data\\bad.bmp", "", true, error("Incorrect \"data\\bad.bmp\" file format"), "a header refused"},
       {"data\\wall.bmp", "data\\gone.bmp", false, missing, "a missing opacity file"},

@@ -10,6 +10,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/resources/ShaderDescriptor.h"
+#include "platform/win32/WinFiles.h"
 #include "tests/support/DataFolder.h"
 #include "tools/shaderc/ShaderFileWriter.h"
 
@@ -127,7 +128,8 @@ class ShaderFileTest : public ::testing::Test {
   // name uses backslashes, relative to the data folder.
   void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) { folder_.Write(name, bytes); }
 
-  // Reads and expects an Error whose text is also the one logged error.
+  // Reads and expects an Error whose text is also the one logged error (which names files in the host's
+  // form).
   std::string ReadExpectingError(const std::string& name) {
     try {
       ShaderDescriptor d(&log_, files_.get(), name);
@@ -137,7 +139,8 @@ class ShaderFileTest : public ::testing::Test {
     } catch (const Error& error) {
       EXPECT_EQ(log_.GetRecordCount(), 1);
       if (log_.GetRecordCount() > 0) {
-        EXPECT_EQ(log_.GetRecord(0).text, "\nError: " + error.GetMessage() + "!\n\n");
+        EXPECT_EQ(log_.GetRecord(0).text,
+                  "\nError: " + platform::win32::HostPathsInText(error.GetMessage()) + "!\n\n");
       }
       log_.ClearRecords();
       return error.GetMessage();

@@ -77,6 +77,43 @@ TEST_F(WinFilesTest, MapPathTurnsWindowsNamesIntoHostPaths) {
   EXPECT_EQ(platform::win32::MapPath(platform::win32::ToWindowsPath("/home/a/b")), "/home/a/b");
 }
 
+TEST(WinFilesTextTest, HostPathsInTextNameFilesAsTheHostDoes) {
+  struct Row {
+    const char* in;
+    const char* out;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"Failed to save \"Z:\\home\\a\\Pellucan Games\\Brindlewick.ini\": disk full",
+       "Failed to save \"/home/a/Pellucan Games/Brindlewick.ini\": disk full", "a quoted path with a space"},
+      {"Loading Z:\\tmp\\b\\pack0.pak", "Loading /tmp/b/pack0.pak", "a path at the end of the text"},
+      {"Cannot open Z:\\tmp\\x.ini: Permission denied (\\ stays)",
+       "Cannot open /tmp/x.ini: Permission denied (\\ stays)", "a path ends at the colon before its reason"},
+      {"Copied \"Z:\\a\\b.pmf\" to \"c:\\a\\b.pmf.bad\"", "Copied \"/a/b.pmf\" to \"/a/b.pmf.bad\"",
+       "two paths in one line, any drive letter"},
+      {"Z:\\a\\b\nnext line \\ kept", "/a/b\nnext line \\ kept", "a path ends at the line's end"},
+      {"Pack entry \"data\\audio\\x.ogg\" is damaged", "Pack entry \"data\\audio\\x.ogg\" is damaged",
+       "a name inside a pack is no disk path"},
+      {"No paths here: a:b, 10:\\x, AB:\\x, key=value", "No paths here: a:b, 10:\\x, AB:\\x, key=value",
+       "a drive letter starts a word"},
+      {"Folder C:\\ and Z:\\a\\\\b\\ here", "Folder / and /a/b/ here",
+       "the root, doubled and trailing separators"},
+      {"(D:\\Logs\\x.html)", "(/Logs/x.html)", "a bracket before the drive starts a word"},
+      {"Z:\\Data\\UI\\Missing.XML", "/Data/UI/Missing.XML", "the case is kept as given"},
+      {"Failed to open \"/tmp/b\\data\\ui\\x.xml\" file", "Failed to open \"/tmp/b/data/ui/x.xml\" file",
+       "a host folder joined with Windows names"},
+      {"..\\data\\x and ./a\\b and 1 / 2\\3 and a/b\\c", "..\\data\\x and ./a\\b and 1 / 2\\3 and a/b\\c",
+       "relative names and a lone slash are no host paths"},
+      {"", "", "empty stays empty"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(platform::win32::HostPathsInText(row.in), row.out) << row.why;
+  }
+  const std::string host = "/tmp/brindlewick-x/Pellucan Games/Brindlewick.ini";
+  EXPECT_EQ(platform::win32::HostPathsInText("\"" + platform::win32::ToWindowsPath(host) + "\""),
+            "\"" + host + "\"");
+}
+
 TEST_F(WinFilesTest, MapPathFindsNamesWhoseCaseDiffers) {
   Touch("Data/UI/Texts.xml");
   const std::string host = (root_ / "Data/UI/Texts.xml").string();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/win32/WinCursor.h"
+#include "platform/win32/WinDialog.h"
 #include "platform/win32/WinMessages.h"
 #include "platform/win32/WinResources.h"
 #include "platform/win32/WinWindow.h"
@@ -335,6 +337,18 @@ TEST_F(WindowLayer, CursorResourcesFallBackToTheArrow) {
   EXPECT_NE(SetCursor(arrow), arrow) << "returns the cursor shown before";
   EXPECT_NE(LoadIconA(own, MAKEINTRESOURCEA(101)), LoadIconA(nullptr, IDI_APPLICATION));
   EXPECT_EQ(LoadIconA(own, MAKEINTRESOURCEA(55)), LoadIconA(nullptr, IDI_APPLICATION));
+}
+
+TEST_F(WindowLayer, MessageBoxesNameFilesAsTheHostDoes) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "Cannot read \"Z:\\home\\a\\data\\pack0.pak\": entry \"data\\x.ogg\"",
+                        "Fatal Error", MB_ICONERROR),
+            IDOK);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string shown = "Cannot read \"/home/a/data/pack0.pak\": entry \"data\\x.ogg\"";
+  ASSERT_EQ(system_->MessageBoxes().size(), 1u);
+  EXPECT_EQ(system_->MessageBoxes()[0].text, shown);
+  EXPECT_EQ(err, "Fatal Error: " + shown + "\n");
 }
 
 // The program's three cursors: 64 x 64 pictures, the pointer's hot spot at its corner, the tip's and the

@@ -350,7 +350,7 @@ TEST_F(ModelFileTest, FlagsLayoutAndShaderName) {
     EXPECT_EQ(model->animation->speed, 0.0f);
     EXPECT_EQ(model->strip, 1u);
     EXPECT_EQ(model->primitiveCount, 4u);
-    EXPECT_EQ(CountLogged(LogRecord::kError, "fx\\plain.srf"), 1)
+    EXPECT_EQ(CountLogged(LogRecord::kError, "/fx/plain.srf"), 1)
         << "the shader file is looked for beside it";
   }
 
