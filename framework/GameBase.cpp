@@ -243,7 +243,7 @@ void GameBase::Init() {
 void GameBase::RemoveAbandonedIniSaves() {
   // The ini is written to "<title>.ini.<process>.tmp" first and then renamed over the ini, so a kill in
   // between leaves the temporary behind. With the folder's lock held no other copy of the game is
-  // saving here, and this one saves its ini only at exit: whatever their age, and whichever process
+  // saving here, and this one has not saved its ini yet: whatever their age, and whichever process
   // number they carry (this one's included, by chance), no save of them is under way. Without the lock
   // (a file system that refuses it) another copy may be saving: only those untouched for a minute go.
   constexpr std::int64_t kAbandonedAfterSeconds = 60;
