@@ -11,3 +11,10 @@
 extern "C" const char* __asan_default_options() {
   return "intercept_tls_get_addr=0";
 }
+
+// Leaks the leak check does not report: D-Bus keeps a buffer of its own for the life of the process
+// when SDL has asked it something (a display that refused the connection makes SDL try every video
+// driver, D-Bus's ones included) and only dbus_shutdown would give it back, which SDL does not call.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}

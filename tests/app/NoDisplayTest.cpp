@@ -257,7 +257,7 @@ TEST(GameStartTest, ADisplayThatRefusesTheConnectionIsReportedAsRefused) {
   waitpid(server, nullptr, 0);
   ASSERT_TRUE(fs::exists(socketPath) || outcome.ended) << "Xvfb did not start";
   ASSERT_TRUE(outcome.ended) << outcome.err;
-  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
   EXPECT_NE(outcome.err.find("the X server at DISPLAY " + display + " refused the connection"),
             std::string::npos)
       << outcome.err;
