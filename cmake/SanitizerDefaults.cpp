@@ -13,8 +13,9 @@ extern "C" const char* __asan_default_options() {
 }
 
 // Leaks the leak check does not report: D-Bus keeps a buffer of its own for the life of the process
-// when SDL has asked it something (a display that refused the connection makes SDL try every video
-// driver, D-Bus's ones included) and only dbus_shutdown would give it back, which SDL does not call.
-extern "C" const char* __lsan_default_suppressions() {
+// once SDL's video or audio start-up has connected to it (a display that refused the connection makes
+// SDL try every video driver), and only dbus_shutdown would give it back, which SDL does not call.
+// Weak: a program with suppressions of its own (a fuzz target) gives them instead.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n";
 }
