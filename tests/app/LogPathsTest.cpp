@@ -57,7 +57,9 @@ TEST(GameLogPathsTest, TheLogAndStderrNameSaveFilesAsTheSystemDoes) {
   EXPECT_NE(log.find("Error: &quot;" + scores + "&quot; cannot be read"), std::string::npos) << log;
   EXPECT_EQ(log.find(":\\"), std::string::npos) << log;
 
-  // A folder where the log should be: the errors go to stderr.
+  // A folder where the log should be: the errors go to stderr. The list goes too, so that the second
+  // start is waited for as the first was (the list is written just before the scores are read).
+  fs::remove(user / "profiles.pmf");
   fs::remove(user / "Brindlewick.html");
   fs::create_directories(user / "Brindlewick.html");
   const std::string err = RunUntilStarted(home.Path(), user);

@@ -231,28 +231,32 @@ TEST_F(QuitNoticeTest, SettingsThatCannotBeSavedAtOptionsOkAreToldOverTheMainMen
 
 // The window manager's close and a stop signal (a quit from the desktop) end the game at once, with a
 // failure not yet told; the engine writes the settings at its end as before.
-TEST_F(QuitNoticeTest, AClosedWindowOrAStopSignalStillEndsTheGameAtOnce) {
-  for (const bool signal : {false, true}) {
-    SCOPED_TRACE(signal ? "a stop signal" : "the window manager's close");
-    StartGame();
-    ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
-    FillTheDiskForTheSettings();
-    ASSERT_NO_FATAL_FAILURE(OpenAndResumeTheInGameMenu());
-    if (signal)
-      Windows().PushQuit();
-    else
-      Windows().PushClose(game_->GetEngine()->GetWindow()->GetHandle());
-    script_->Frames(1);
-    EXPECT_TRUE(game_->IsQuit());
-    EXPECT_FALSE(NoticeUp());
-    script_.reset();
-    std::filesystem::remove(SaveFolder() / "Brindlewick.ini");
-    game_.reset();
-    EXPECT_TRUE(std::filesystem::exists(SaveFolder() / "Brindlewick.ini")) << "written at the end";
-    std::filesystem::remove_all(SaveFolder() / "profiles");
-    std::filesystem::remove(SaveFolder() / "profiles.pmf");
-  }
+// Each way of ending is a whole game of its own: one row each.
+class QuitNoticeEndTest : public QuitNoticeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(QuitNoticeEndTest, AClosedWindowOrAStopSignalStillEndsTheGameAtOnce) {
+  const bool signal = GetParam();
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
+  FillTheDiskForTheSettings();
+  ASSERT_NO_FATAL_FAILURE(OpenAndResumeTheInGameMenu());
+  if (signal)
+    Windows().PushQuit();
+  else
+    Windows().PushClose(game_->GetEngine()->GetWindow()->GetHandle());
+  script_->Frames(1);
+  EXPECT_TRUE(game_->IsQuit());
+  EXPECT_FALSE(NoticeUp());
+  script_.reset();
+  std::filesystem::remove(SaveFolder() / "Brindlewick.ini");
+  game_.reset();
+  EXPECT_TRUE(std::filesystem::exists(SaveFolder() / "Brindlewick.ini")) << "written at the end";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuitNoticeEndTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AStopSignal" : "TheWindowManagersClose");
+                         });
 
 // A settings file that is there but cannot be read (here a folder in its place) is left as it is, and
 // the player learns that what they change now is lost at the end.
