@@ -95,11 +95,15 @@ function(brindlewick_test name)
     set(properties LABELS display RESOURCE_LOCK x_display TIMEOUT 300)
   else()
     # The whole unit suite takes seconds: a test that runs for half a minute is hanging. Under
-    # ThreadSanitizer the code runs up to some 40 times slower (a whole game built per table row).
+    # ThreadSanitizer the code runs up to some 40 times slower (a whole game built per table row), under
+    # AddressSanitizer in a debug build a few times (a test that plays a whole game takes 10 to 25 s
+    # there with every core busy).
     if(ARG_TIMEOUT)
       set(properties LABELS unit TIMEOUT ${ARG_TIMEOUT})
     elseif(BRINDLEWICK_TSAN)
       set(properties LABELS unit TIMEOUT 120)
+    elseif(BRINDLEWICK_SANITIZE)
+      set(properties LABELS unit TIMEOUT 90)
     else()
       set(properties LABELS unit TIMEOUT 30)
     endif()
