@@ -139,6 +139,17 @@ std::string WithBreaks(const std::string& text) {
   return out;
 }
 
+// The log's last line, on either side of the time it was closed at: the same whether the log is closed
+// or a signal ends the process.
+std::string EndBeforeTime(const std::string& applicationName) {
+  return FontTag(kWhite) + WithBreaks("\n======== ") + "</FONT>" + FontTag(kGreen) +
+         MessageManager::EscapeHtml(applicationName + " Log end: ");
+}
+
+std::string EndAfterTime() {
+  return "</FONT>" + FontTag(kWhite) + WithBreaks(" ========\n") + "</FONT></FONT></BODY></HTML>";
+}
+
 }  // namespace
 
 MessageManager::MessageManager(const std::string& applicationName, std::uint8_t htmlFlag,
@@ -201,10 +212,8 @@ MessageManager::MessageManager(const std::string& applicationName, std::uint8_t 
 
 void MessageManager::ArmSuddenEnd(const std::string& head) {
   // The same end as the destructor writes, the time left to the moment it is written.
-  const std::string end = FontTag(kWhite) + WithBreaks("\n======== ") + "</FONT>" + FontTag(kGreen) +
-                          EscapeHtml(applicationName_ + " Log end: ");
-  const std::string tail =
-      "</FONT>" + FontTag(kWhite) + WithBreaks(" ========\n") + "</FONT></FONT></BODY></HTML>";
+  const std::string end = EndBeforeTime(applicationName_);
+  const std::string tail = EndAfterTime();
   const std::time_t now = clock_();
   std::tm local{};
   if (!localtime_r(&now, &local))
@@ -231,12 +240,7 @@ MessageManager::~MessageManager() {
     OpenForAppend();
   if (!file_)
     return;
-  WriteFont(kWhite[0], kWhite[1], kWhite[2], "\n======== ");
-  WriteFont(kGreen[0], kGreen[1], kGreen[2], EscapeHtml(applicationName_ + " Log end: " + Now()));
-  WriteFont(kWhite[0], kWhite[1], kWhite[2], " ========\n");
-  WriteHtmlText("</FONT>");
-  WriteHtmlText("</BODY>");
-  WriteHtmlText("</HTML>");
+  WriteHtmlText(EndBeforeTime(applicationName_) + EscapeHtml(Now()) + EndAfterTime());
   CloseFile();
 }
 
