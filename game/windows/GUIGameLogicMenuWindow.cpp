@@ -71,6 +71,7 @@ void GUIGameLogicMenuWindow::Show(std::uint32_t opener) {
 
 void GUIGameLogicMenuWindow::Hide() {
   GUIGameLogicMenuWindowBase::Hide();
+  volumes.EndSliderSound(audioManager);
   const bool toPlay = result == kAnswerResume;
   if (titleMount != nullptr) {
     EnableControlObject(titleMount, toPlay);
@@ -87,15 +88,14 @@ void GUIGameLogicMenuWindow::Update() {
   if (!config->GetBool(kChangeModeName) && fullScreenBox != nullptr) {
     fullScreenBox->checked = fullScreen;
   }
-  const bool active = IsActive();
-  if (active) {
-    // The volumes follow the thumbs while they move.
-    volumes.FollowThumbs(audioManager);
-  }
-  volumes.UpdateSliderSound(audioManager);
-  if (!active) {
+  // Hidden, the menu leaves the volumes and the slider sound to the window on screen (the options
+  // play the same sound while their thumb is dragged).
+  if (!IsActive()) {
     return;
   }
+  // The volumes follow the thumbs while they move.
+  volumes.FollowThumbs(audioManager);
+  volumes.UpdateSliderSound(audioManager);
   if (fullScreenBox != nullptr && fullScreenBox->clicked != 0) {
     fullScreen = fullScreenBox->checked;
     ApplySettings();

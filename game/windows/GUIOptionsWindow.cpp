@@ -52,6 +52,7 @@ void GUIOptionsWindow::Show(std::uint32_t opener) {
 
 void GUIOptionsWindow::Hide() {
   GUIOptionsWindowBase::Hide();
+  volumes.EndSliderSound(audioManager);
   SetShown(false);
 }
 

@@ -64,4 +64,11 @@ void GUIVolumeScrolls::UpdateSliderSound(GameFramework::AudioManager* audio) con
   }
 }
 
+void GUIVolumeScrolls::EndSliderSound(GameFramework::AudioManager* audio) const {
+  if (sound != nullptr && sound->IsDragging() &&
+      audio->GetSoundState(kSliderSound) == CorvantisEngine::Sound::kPlaying) {
+    audio->StopSound(kSliderSound);
+  }
+}
+
 }  // namespace Puzzle

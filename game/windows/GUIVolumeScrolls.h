@@ -31,6 +31,8 @@ struct GUIVolumeScrolls {
   void ShowVolumes(float soundVolume, float musicVolume) const;
   void FollowThumbs(GameFramework::AudioManager* audio) const;
   void UpdateSliderSound(GameFramework::AudioManager* audio) const;
+  // The window leaves the screen: the sound its thumb still holds is stopped.
+  void EndSliderSound(GameFramework::AudioManager* audio) const;
 
   CorvantisEngine::GUIScroll* sound = nullptr;
   CorvantisEngine::GUIScroll* music = nullptr;

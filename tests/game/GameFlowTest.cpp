@@ -2,7 +2,8 @@
 // with a new player, the main menu, the start-game window, a level played to completion by picking the
 // pieces off the tray and putting them on their places, the level-complete window and the next level;
 // pause, the in-game menu, restart and leaving for the menus; a lost level, the game-over window and
-// the relax-mode offer, declined and taken, which end on the start-game window; quitting; and the
+// the relax-mode offer, declined and taken, which end on the start-game window; quitting; the options'
+// slider sound while its thumb is dragged, with the hidden in-game menu beside it; and the
 // largest puzzle's pieces riding the whole tray path untouched until the level is lost.
 #include <gtest/gtest.h>
 
@@ -18,10 +19,14 @@
 #include "engine/core/BoundingBox.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUISlider.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/resources/Model.h"
+#include "engine/sound/Sound.h"
+#include "framework/AudioManager.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/GUIGameLogicMenuWindowBase.h"
+#include "framework/GUIOptionsWindowBase.h"
 #include "framework/GUIWindowBases.h"
 #include "framework/GameLogicBase.h"
 #include "game/Bonus.h"
@@ -36,6 +41,7 @@
 #include "game/windows/GUIMenuWindowManager.h"
 #include "game/windows/GUINoticeWindow.h"
 #include "platform/headless/HeadlessClock.h"
+#include "platform/headless/HeadlessInput.h"
 #include "tests/game/windows/InputScript.h"
 #include "tools/gui/GUIControl.h"
 #include "tools/gui/GUITextControl.h"
@@ -61,6 +67,7 @@ class FlowGame : public Game {
   using GameBase::levelCompleteWindow;
   using GameBase::mainMenuWindow;
   using GameBase::menuExitWindow;
+  using GameBase::optionsWindow;
   using GameBase::pauseWindow;
   using GameBase::restartWindow;
   using GameBase::startGameWindow;
@@ -286,6 +293,63 @@ TEST_F(GameFlowTest, QuittingFromALevel) {
   ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->gameExitWindow, "/window/button_1"));
   script_->Frames(1);
   EXPECT_TRUE(game_->IsQuit());
+}
+
+// The options' sound scroll plays the slider sound while its thumb is dragged to and fro: started once
+// and left to loop, never stopped on the way (the in-game menu, made and hidden since the loading,
+// leaves it alone), and stopped when the thumb is let go.
+TEST_F(GameFlowTest, TheOptionsSliderSoundLoopsWhileTheThumbIsDraggedAndStopsWhenReleased) {
+  ASSERT_TRUE(WaitFor(game_->welcomeWindow));
+  ASSERT_TRUE(script_->Click(*Menu(game_->welcomeWindow.get()), "/window/name"));
+  script_->Type(Windows(), u"Anna");
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->welcomeWindow, "/window/button_1"));
+  ASSERT_NE(game_->gameLogicMenuWindow, nullptr) << "the in-game menu is there, hidden, from the loading";
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/options"));
+  ASSERT_TRUE(WaitFor(game_->optionsWindow));
+  GUIMenuWindow* options = Menu(game_->optionsWindow.get());
+  CorvantisEngine::GUIScroll* scroll = options->GetScroll("window_options/window/sound");
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_NE(scroll->thumb, nullptr);
+  script_->Frames(kSettleFrames);
+
+  GameFramework::AudioManager* audio = game_->GetAudioManager();
+  const auto lastStart = [audio] {
+    for (const auto& voice : audio->GetVoices()) {
+      if (voice->soundId == Sound::kVolumeSlider) {
+        return voice->lastStart;
+      }
+    }
+    return -1.0f;
+  };
+  const auto playing = [audio] {
+    return audio->GetSoundState(Sound::kVolumeSlider) == CorvantisEngine::Sound::kPlaying;
+  };
+  ASSERT_FALSE(playing());
+
+  // Pressed on the thumb, then moved 40 units left and right for four seconds.
+  const CorvantisEngine::Vector2 grip = InputScript::Middle(*scroll->thumb);
+  script_->PointAt(grip);
+  script_->Frames(1);
+  platform::headless::PushMouseButton(0, true);
+  script_->Frames(1);
+  ASSERT_TRUE(scroll->IsDragging());
+  ASSERT_TRUE(playing());
+  const float firstStart = lastStart();
+  int stoppedFrames = 0;
+  for (int frame = 0; frame < 100; ++frame) {
+    const float offset = 40.0f * std::sin(static_cast<float>(frame) * 0.2f);
+    script_->PointAt({grip.x + offset, grip.y});
+    script_->Frames(1);
+    stoppedFrames += playing() ? 0 : 1;
+  }
+  EXPECT_TRUE(scroll->IsDragging());
+  EXPECT_EQ(stoppedFrames, 0) << "the sound plays on while the thumb moves";
+  EXPECT_EQ(lastStart(), firstStart) << "started once: a loop that never ends is never started again";
+
+  platform::headless::PushMouseButton(0, false);
+  script_->Frames(2);
+  EXPECT_FALSE(scroll->IsDragging());
+  EXPECT_FALSE(playing()) << "letting go stops it";
 }
 
 // The largest puzzle of the built data (80 pieces, its real cut) left to ride the tray: the queue fills

@@ -158,6 +158,26 @@ TEST_F(GameLogicMenuWindowsTest, DraggingTheSoundThumbPlaysTheSliderSoundUntilRe
   Scroll("sound")->thumb->pressedFlag = 0;
   Frame(*menu_);
   EXPECT_FALSE(SliderSoundPlaying());
+
+  // Hidden with the thumb still held, the menu stops the sound it started and then leaves it alone.
+  const auto later = [this] {
+    platform::headless::StepClockMilliseconds(100);
+    engine_->GetTimerManager()->Update();
+  };
+  later();
+  Scroll("sound")->thumb->pressedFlag = 1;
+  Frame(*menu_);
+  ASSERT_TRUE(SliderSoundPlaying());
+  menu_->result = GUIGameLogicMenuWindow::kAnswerResume;
+  menu_->Hide();
+  Frame(*menu_);
+  EXPECT_FALSE(SliderSoundPlaying()) << "a hidden menu leaves no loop behind";
+  later();
+  audio_->PlaySound(GUIGameLogicMenuWindow::kVolumeSliderSound);
+  for (int frame = 0; frame < 5; ++frame) {
+    Frame(*menu_);
+  }
+  EXPECT_TRUE(SliderSoundPlaying()) << "another window's slider sound is not the hidden menu's to stop";
 }
 
 TEST_F(GameLogicMenuWindowsTest, ButtonsAnswerAndTheLastTestedWins) {
