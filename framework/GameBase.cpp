@@ -190,7 +190,7 @@ void GameBase::Init() {
   if (saveFolder.empty()) {
     log->Warning("There is no folder for the player's data (" + saveFolderProblem +
                  "): nothing is saved in this session, this log included");
-    SaveProblems::Get().AddWriteFailure("", saveFolderProblem);
+    SaveProblems::Get().AddWriteFailure(SaveProblems::Loss::kProgress, "", saveFolderProblem);
   }
   ShowStartPicture();
 
@@ -390,10 +390,11 @@ ProfileBase* GameBase::GetCurrentProfile() const {
 }
 
 void GameBase::ReportSettingsSaveFailure() {
-  // The engine has logged why; the player is told where and in plain words.
+  // The engine has logged why; the player is told where and in plain words, from the write's own error.
   std::string error;
-  if (config != nullptr && config->TakeSaveFailure(error))
-    ReportWriteFailure(files->ResolvePath(config->GetIniPath()));
+  int systemError = 0;
+  if (config != nullptr && config->TakeSaveFailure(error, &systemError))
+    ReportWriteFailure(files->ResolvePath(config->GetIniPath()), SaveProblems::Loss::kSettings, systemError);
 }
 
 void GameBase::QuitGame(GUIFrameworkWindow* from) {

@@ -9,12 +9,16 @@ SaveProblems& SaveProblems::Get() {
   return problems;
 }
 
-void SaveProblems::AddWriteFailure(const std::string& folder, const std::string& reason) {
-  if (hasWriteFailure_)
+void SaveProblems::AddWriteFailure(Loss loss, const std::string& folder, const std::string& reason) {
+  if (HasWriteFailure(loss, folder))
     return;
-  writeFailure_ = {folder, reason};
-  hasWriteFailure_ = true;
-  writeUntold_ = true;
+  writeFailures_.push_back({loss, folder, reason});
+}
+
+bool SaveProblems::HasWriteFailure(Loss loss, const std::string& folder) const {
+  return std::any_of(writeFailures_.begin(), writeFailures_.end(), [&](const WriteFailure& failure) {
+    return failure.loss == loss && failure.folder == folder;
+  });
 }
 
 void SaveProblems::AddUnreadFile(const std::string& path) {
@@ -27,11 +31,11 @@ void SaveProblems::AddUnreadSettings(const std::string& path) {
   settingsUnread_ = true;
 }
 
-bool SaveProblems::TakeWriteFailure(WriteFailure& out) {
-  if (!writeUntold_)
+bool SaveProblems::TakeWriteFailures(std::vector<WriteFailure>& out) {
+  if (told_ == writeFailures_.size())
     return false;
-  writeUntold_ = false;
-  out = writeFailure_;
+  out.assign(writeFailures_.begin() + static_cast<std::ptrdiff_t>(told_), writeFailures_.end());
+  told_ = writeFailures_.size();
   return true;
 }
 

@@ -124,20 +124,22 @@ bool WriteSavedFile(GameTools::VersionedFile& file, CorvantisEngine::MessageMana
     // A body cut short must never replace the old file.
     file.Discard();
     log->Error("Failed to save \"" + path + "\": " + error.GetMessage());
-    ReportWriteFailure(path);
+    ReportWriteFailure(path, SaveProblems::Loss::kProgress, error.GetSystemError());
     return false;
   }
 }
 
-void ReportWriteFailure(const std::string& path) {
+void ReportWriteFailure(const std::string& path, SaveProblems::Loss loss, int systemError) {
   SaveProblems& problems = SaveProblems::Get();
-  if (problems.HasWriteFailure())
-    return;
   const std::string folder = CorvantisEngine::FileManager::GetFolder(path);
-  std::string reason = platform::win32::FindWriteProblem(folder);
+  const std::string hostFolder = HostPath(folder);
+  if (problems.HasWriteFailure(loss, hostFolder))
+    return;
+  std::string reason = systemError != 0 ? platform::win32::DescribeWriteError(systemError, folder)
+                                        : platform::win32::FindWriteProblem(folder);
   if (reason.empty())
     reason = "the files could not be written";
-  problems.AddWriteFailure(HostPath(folder), reason);
+  problems.AddWriteFailure(loss, hostFolder, reason);
 }
 
 std::uint32_t ReadCount(CorvantisEngine::FileBinary& stream, std::uint32_t smallestElementBytes,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/SaveProblems.h"
+
 namespace CorvantisEngine {
 class FileBinary;
 class FileManager;
@@ -69,9 +71,10 @@ bool RemoveUnfinishedSave(CorvantisEngine::FileManager* files, CorvantisEngine::
 bool WriteSavedFile(GameTools::VersionedFile& file, CorvantisEngine::MessageManager* log,
                     const std::string& path, const BodyFunction& writeBody);
 
-// Keeps for the player that a save to `path` failed: its folder and why nothing can be written there
-// (SaveProblems), unless a failure of this session is kept already.
-void ReportWriteFailure(const std::string& path);
+// Keeps for the player that a save to `path` failed, losing `loss`: its folder and why, in plain words
+// (SaveProblems). The reason is the failed write's own error (`systemError`, an errno value) when it
+// gave one, else what stands in the way of a write into the folder now.
+void ReportWriteFailure(const std::string& path, SaveProblems::Loss loss, int systemError);
 
 // Reads a u32 count of elements of at least `smallestElementBytes` each; a count that the rest of the
 // file cannot hold throws CorvantisEngine::FileError naming the file and the list (`what`) before

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <string>
 
@@ -489,13 +490,17 @@ std::string Config::LogValue(const std::string& value) {
          (left == 1 ? " more character)" : " more characters)");
 }
 
-bool Config::TakeSaveFailure(std::string& error) {
+bool Config::TakeSaveFailure(std::string& error, int* systemError) {
   if (!saveFailed_) {
     return false;
   }
   saveFailed_ = false;
   error = std::move(saveFailure_);
   saveFailure_.clear();
+  if (systemError != nullptr) {
+    *systemError = saveFailureCode_;
+  }
+  saveFailureCode_ = 0;
   return true;
 }
 
@@ -528,8 +533,8 @@ bool Config::Save() {
     file->Commit();
     file->Close();
     if (!files_->ReplaceFile(temporary, iniPath_)) {
-      throw FileError("Failed to open \"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) +
-                      "\" file");
+      throw FileError(
+          "Failed to open \"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) + "\" file", errno);
     }
     return true;
   } catch (const FileError& error) {
@@ -539,6 +544,7 @@ bool Config::Save() {
     }
     saveFailed_ = true;
     saveFailure_ = error.GetMessage();
+    saveFailureCode_ = error.GetSystemError();
     return false;
   }
 }

@@ -115,9 +115,10 @@ class Config {
   bool Save();
   // Whether the last Load found an ini file it could not read (left as it is by Save).
   bool IsIniKept() const { return iniKept_; }
-  // Hands out, once, why the last failed write failed (the error's text); false when no write has
-  // failed since the last call. A kept ini (IsIniKept) is no failure.
-  bool TakeSaveFailure(std::string& error);
+  // Hands out, once, why the last failed write failed (the error's text and, when given, the system's
+  // error number, else 0); false when no write has failed since the last call. A kept ini (IsIniKept)
+  // is no failure.
+  bool TakeSaveFailure(std::string& error, int* systemError = nullptr);
 
   // What ExecuteLine does to a line's spaces first: each pair of spaces goes, so a run of n spaces leaves
   // n mod 2 (other blanks stay).
@@ -172,6 +173,7 @@ class Config {
   bool iniKeptLogged_ = false;
   bool saveFailed_ = false;
   std::string saveFailure_;  // the last failed write's error, until taken
+  int saveFailureCode_ = 0;  // and its errno value (0 when the system gave none)
 };
 
 }  // namespace CorvantisEngine

@@ -1,6 +1,7 @@
 #include "engine/files/FileBinary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -32,7 +33,7 @@ FileBinary::FileBinary(MessageManager* log, const std::string& name, bool write,
   if (write) {
     handle_ = _fsopen(full.c_str(), "wb", _SH_DENYNO);
     if (handle_ == nullptr) {
-      throw FileError(OpenErrorText(name));
+      throw FileError(OpenErrorText(name), errno);
     }
     return;
   }
@@ -102,9 +103,11 @@ void FileBinary::Close() {
   std::FILE* handle = handle_;
   handle_ = nullptr;
   const bool flushed = !write_ || std::fflush(handle) == 0;
+  const int flushError = errno;
   const bool closed = std::fclose(handle) == 0;
   if (write_ && !(flushed && closed)) {
-    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file");
+    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file",
+                    flushed ? errno : flushError);
   }
 }
 
@@ -113,7 +116,7 @@ void FileBinary::Flush(bool toDisk) {
     return;
   }
   if (std::fflush(handle_) != 0 || (toDisk && _commit(_fileno(handle_)) != 0)) {
-    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file");
+    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file", errno);
   }
 }
 
@@ -192,18 +195,20 @@ void FileBinary::Write(const void* source, std::uint32_t n, std::uint32_t* outCo
     return;
   }
   std::uint32_t written = 0;
+  int error = 0;
   if (write_ && handle_ != nullptr) {
     // Past 4 GiB the 32-bit size would wrap: such a write is refused as short.
     const std::uint64_t room = 0xFFFFFFFFull - position_;
     const std::uint32_t allowed = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, room));
     written = static_cast<std::uint32_t>(std::fwrite(source, 1, allowed, handle_));
+    error = written < allowed ? errno : (allowed < n ? EFBIG : 0);
   }
   position_ += written;
   size_ = std::max(size_, position_);
   if (outCount != nullptr) {
     *outCount = written;
   } else if (written != n) {
-    throw FileError("Failed to write " + CountText(n) + " bytes from \"" + name_ + "\" file");
+    throw FileError("Failed to write " + CountText(n) + " bytes from \"" + name_ + "\" file", error);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "game/windows/GUINoticeWindow.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/core/StringUtils.h"
@@ -8,6 +10,7 @@
 #include "engine/input/Controls.h"
 #include "framework/SaveProblems.h"
 #include "tools/gui/GUITextControl.h"
+#include "tools/gui/GUITextTool.h"
 
 namespace Puzzle {
 
@@ -15,6 +18,35 @@ namespace {
 
 std::wstring Wide(const std::string& text) {
   return CorvantisEngine::StringToWStringCopy(text);
+}
+
+// The text with each "%NAME%" of `values` put in, in one pass: what is put in is never looked at again
+// (a folder may hold a '%').
+std::wstring Fill(const std::wstring& text,
+                  const std::vector<std::pair<std::wstring, std::wstring>>& values) {
+  std::wstring out;
+  for (std::size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const auto& [name, value] : values) {
+      const std::wstring token = L"%" + name + L"%";
+      if (text.compare(at, token.size(), token) == 0) {
+        out += value;
+        at += token.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced)
+      out += text[at++];
+  }
+  return out;
+}
+
+// A reason may name a path too ("... is a file, not a folder"): the home folder shows as "~".
+std::string ShortReason(std::string reason) {
+  if (const char* home = std::getenv("HOME"); home != nullptr && std::string(home).size() > 1)
+    CorvantisEngine::StringReplaceAll(reason, std::string(home) + "/", "~/");
+  return reason;
 }
 
 }  // namespace
@@ -47,22 +79,11 @@ std::string GUINoticeWindow::ShortFolder(const std::string& hostPath) {
 
 bool GUINoticeWindow::ShowNews(std::uint32_t opener, bool closing) {
   GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
-  GameFramework::SaveProblems::WriteFailure failure;
+  std::vector<GameFramework::SaveProblems::WriteFailure> failures;
   std::vector<std::string> unread;
-  if (problems.TakeWriteFailure(failure)) {
-    if (windowText != nullptr) {
-      // No folder named: the player has no folder for saves at all.
-      if (failure.folder.empty())
-        windowText->SetTextKey(closing ? "notice/nofolder_quit" : "notice/nofolder");
-      else
-        windowText->SetTextKey(closing ? "notice/unsaved_quit" : "notice/unsaved");
-      windowText->SetPlaceholder(L"FOLDER", Wide(ShortFolder(failure.folder)));
-      // A reason may name a path too ("... is a file, not a folder").
-      std::string reason = failure.reason;
-      if (const char* folder = std::getenv("HOME"); folder != nullptr && std::string(folder).size() > 1)
-        CorvantisEngine::StringReplaceAll(reason, std::string(folder) + "/", "~/");
-      windowText->SetPlaceholder(L"REASON", Wide(reason));
-    }
+  if (problems.TakeWriteFailures(failures)) {
+    if (windowText != nullptr)
+      windowText->SetText(UnsavedText(failures, closing));
   } else if (bool settingsLost = false; problems.TakeUnreadFiles(unread, &settingsLost)) {
     if (windowText != nullptr) {
       // The panel holds a few names; the log has them all.
@@ -82,6 +103,29 @@ bool GUINoticeWindow::ShowNews(std::uint32_t opener, bool closing) {
   }
   Show(opener);
   return true;
+}
+
+std::wstring GUINoticeWindow::UnsavedText(
+    const std::vector<GameFramework::SaveProblems::WriteFailure>& failures, bool closing) const {
+  using Loss = GameFramework::SaveProblems::Loss;
+  const std::string tense = closing ? "_quit" : "";
+  std::wstring text;
+  bool progressLost = false;
+  for (const GameFramework::SaveProblems::WriteFailure& failure : failures) {
+    // No folder named: the player has no folder for saves at all, and nothing is kept.
+    std::string key = "notice/nofolder";
+    if (!failure.folder.empty())
+      key = failure.loss == Loss::kSettings ? "notice/unsaved_settings" : "notice/unsaved_progress";
+    progressLost = progressLost || failure.loss == Loss::kProgress;
+    text += (text.empty() ? L"" : L"\n") +
+            Fill(textTool->GetText(key + tense), {{L"FOLDER", Wide(ShortFolder(failure.folder))},
+                                                  {L"REASON", Wide(ShortReason(failure.reason))}});
+  }
+  // What it means for the player: on the way out what was not saved is gone; in play, what they do now
+  // (or, when only the settings failed, the settings they change now) will be.
+  const char* end = closing ? "notice/unsaved_quit_end"
+                            : (progressLost ? "notice/unsaved_end" : "notice/unsaved_settings_end");
+  return text + L"\n\n" + textTool->GetText(end);
 }
 
 void GUINoticeWindow::Show(std::uint32_t opener) {

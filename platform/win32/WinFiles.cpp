@@ -707,7 +707,7 @@ std::FILE* _fsopen(const char* path, const char* mode, int) {
   std::string host = platform::win32::MapPath(path);
   struct stat st;
   if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EACCES;  // Windows refuses to open a folder as a file
+    errno = EISDIR;  // Windows refuses to open a folder as a file too
     return nullptr;
   }
   std::string hostMode;

@@ -32,13 +32,20 @@ std::string FindBlockingFile(const std::string& hostFolder) {
   return {};
 }
 
-std::string Describe(int error, const std::string& hostFolder) {
+}  // namespace
+
+std::string DescribeWriteError(int error, std::string_view windowsFolder) {
+  const std::string hostFolder = MapPath(windowsFolder);
   switch (error) {
     case ENOSPC:
     case EDQUOT:
       return "the disk is full";
     case EROFS:
       return "the disk is read-only";
+    case EFBIG:
+      return "the files would be larger than the system allows";
+    case EISDIR:
+      return "a folder stands where a file must go";
     case EACCES:
     case EPERM:
       return "the folder may not be written to";
@@ -60,8 +67,6 @@ std::string Describe(int error, const std::string& hostFolder) {
   return text;
 }
 
-}  // namespace
-
 std::string FindWriteProblem(std::string_view windowsFolder) {
   const std::string host = MapPath(windowsFolder);
   if (host.empty()) {
@@ -70,12 +75,12 @@ std::string FindWriteProblem(std::string_view windowsFolder) {
   std::error_code made;
   std::filesystem::create_directories(host, made);
   if (made) {
-    return Describe(made.value(), host);
+    return DescribeWriteError(made.value(), windowsFolder);
   }
   const std::string probe = host + "/.write-check-" + std::to_string(::getpid());
   const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (descriptor < 0) {
-    return Describe(errno, host);
+    return DescribeWriteError(errno, windowsFolder);
   }
   // A block's worth: an empty file can be made on a disk with no room left.
   const std::vector<char> block(4096, 0);
@@ -97,11 +102,11 @@ std::string FindWriteProblem(std::string_view windowsFolder) {
   ::close(descriptor);
   ::unlink(probe.c_str());
   if (error != 0) {
-    return Describe(error, host);
+    return DescribeWriteError(error, windowsFolder);
   }
   struct statvfs space {};
   if (::statvfs(host.c_str(), &space) == 0 && space.f_bavail == 0) {
-    return Describe(ENOSPC, host);
+    return DescribeWriteError(ENOSPC, windowsFolder);
   }
   return {};
 }

@@ -271,12 +271,14 @@ TEST_F(HighScoresTableTest, AFailedSaveIsLoggedAndKeepsTheOldFile) {
   }
   EXPECT_EQ(Read("high_scores.hsf"), before);
   EXPECT_EQ(CountLogged(CorvantisEngine::LogRecord::kError, "high_scores.hsf"), 1);
-  // The player is to be told once, with the folder.
-  SaveProblems::WriteFailure failure;
-  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
-  EXPECT_EQ(failure.folder, rig_.Folder().Host("save").string());
-  EXPECT_FALSE(failure.reason.empty());
-  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailure(failure));
+  // The player is to be told once, with the folder and the write's own error.
+  std::vector<SaveProblems::WriteFailure> failures;
+  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailures(failures));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].loss, SaveProblems::Loss::kProgress);
+  EXPECT_EQ(failures[0].folder, rig_.Folder().Host("save").string());
+  EXPECT_EQ(failures[0].reason, "the files would be larger than the system allows");
+  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailures(failures));
   // The table in memory is still whole, and the next save succeeds.
   EXPECT_EQ(table->GetEntries().size(), 2u);
   EXPECT_TRUE(table->Save());

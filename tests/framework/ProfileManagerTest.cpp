@@ -274,12 +274,20 @@ TEST_F(ProfileManagerTest, AFolderThatTakesNoFilesIsToldOnceWithTheReason) {
   manager.SetCurrentProfile(anna, true);
   EXPECT_FALSE(anna->Save());
   EXPECT_GE(CountLogged(CorvantisEngine::LogRecord::kError, "Failed to save"), 3);
-  SaveProblems::WriteFailure failure;
-  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
-  EXPECT_EQ(failure.folder, rig_.Folder().Host("save/blocked").string());
-  EXPECT_EQ(failure.reason,
-            "\"" + rig_.Folder().Host("save/blocked").string() + "\" is a file, not a folder");
-  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailure(failure));
+  // Each place once: the players' folder, and the save folder of the list that names them.
+  std::vector<SaveProblems::WriteFailure> failures;
+  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailures(failures));
+  std::vector<std::string> folders;
+  for (const SaveProblems::WriteFailure& failure : failures) {
+    folders.push_back(failure.folder);
+    EXPECT_EQ(failure.loss, SaveProblems::Loss::kProgress);
+    EXPECT_EQ(failure.reason,
+              "\"" + rig_.Folder().Host("save/blocked").string() + "\" is a file, not a folder");
+  }
+  EXPECT_EQ(folders, (std::vector<std::string>{rig_.Folder().Host("save/blocked").string(),
+                                               rig_.Folder().Host("save/blocked/profiles").string()}));
+  EXPECT_FALSE(anna->Save());
+  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailures(failures)) << "told once";
   EXPECT_EQ(Read("blocked"), "a file");
 }
 
@@ -328,10 +336,11 @@ TEST_P(PlayersFolderPermissionsTest, APlayersFolderThatCannotBeReadIsToldAndNoth
     ProfileBase* bo = manager->AddProfile(L"Bo");
     manager->SetCurrentProfile(bo, true);
     EXPECT_FALSE(bo->Save());
-    SaveProblems::WriteFailure failure;
-    ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
-    EXPECT_EQ(failure.folder, rig_.Folder().Host("save/profiles").string());
-    EXPECT_EQ(failure.reason, "the folder may not be written to");
+    std::vector<SaveProblems::WriteFailure> failures;
+    ASSERT_TRUE(SaveProblems::Get().TakeWriteFailures(failures));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].folder, rig_.Folder().Host("save/profiles").string());
+    EXPECT_EQ(failures[0].reason, "the folder may not be written to");
     EXPECT_EQ(List(), list);
   }
   EXPECT_EQ(Read("profiles/" + anna), annaBytes);
@@ -362,11 +371,13 @@ TEST_F(ProfileManagerPermissionsTest, AProfileThatMayNotBeSavedIsToldOnce) {
   ASSERT_EQ(manager->Names(), (std::vector<std::wstring>{L"Anna"}));
   EXPECT_FALSE(manager->FindProfile(L"Anna")->Save());
   EXPECT_EQ(manager->AddProfile(L"Bo")->Save(), false);
-  SaveProblems::WriteFailure failure;
-  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailure(failure));
-  EXPECT_EQ(failure.folder, rig_.Folder().Host("save/profiles").string());
-  EXPECT_EQ(failure.reason, "the folder may not be written to");
-  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailure(failure)) << "told once";
+  std::vector<SaveProblems::WriteFailure> failures;
+  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailures(failures));
+  ASSERT_EQ(failures.size(), 1u) << "the players' folder, once";
+  EXPECT_EQ(failures[0].folder, rig_.Folder().Host("save/profiles").string());
+  EXPECT_EQ(failures[0].reason, "the folder may not be written to");
+  EXPECT_FALSE(manager->FindProfile(L"Anna")->Save());
+  EXPECT_FALSE(SaveProblems::Get().TakeWriteFailures(failures)) << "told once";
   EXPECT_GE(CountLogged(CorvantisEngine::LogRecord::kError, "Failed to save"), 2);
   EXPECT_EQ(Read("profiles/" + anna), annaBytes);
 }

@@ -130,7 +130,7 @@ TEST_F(GameStartTest, LogosAndLoadingLeadToTheWelcomeWindowAfterTheSavedGamesNot
       << "logos and loading end";
   EXPECT_FALSE(Active(game, kWelcome));
   EXPECT_TRUE(noticeSays(L"Your progress cannot be saved in "));
-  EXPECT_TRUE(noticeSays(L"/Pellucan Games/Brindlewick: the files could not be written."));
+  EXPECT_TRUE(noticeSays(L"/Pellucan Games/Brindlewick: a folder stands where a file must go."));
   input.Frames(25);  // the panel slides in
   ASSERT_TRUE(input.Click(*notice, "/window/button_0"));
   ASSERT_TRUE(input.RunUntil([&] { return notice->IsActive() && noticeSays(L"profiles/broken.prf"); }, 200));

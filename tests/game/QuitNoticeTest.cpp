@@ -20,12 +20,15 @@
 
 #include "engine/Engine.h"
 #include "engine/config/Config.h"
+#include "engine/gui/GUISlider.h"
 #include "engine/window/Window.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/GUIGameLogicMenuWindowBase.h"
 #include "framework/GUIOptionsWindowBase.h"
 #include "framework/GUIWindowBases.h"
 #include "framework/GameLogicBase.h"
+#include "framework/ProfileBase.h"
+#include "framework/ProfileManagerBase.h"
 #include "game/Game.h"
 #include "game/windows/GUIMenuWindow.h"
 #include "game/windows/GUINoticeWindow.h"
@@ -55,6 +58,7 @@ class QuitGame : public Game {
   using GameBase::gameLogicMenuWindow;
   using GameBase::gameLogicWindow;
   using GameBase::mainMenuWindow;
+  using GameBase::menuExitWindow;
   using GameBase::optionsWindow;
   using GameBase::welcomeWindow;
 };
@@ -156,6 +160,48 @@ class QuitNoticeTest : public GameFlowFixture {
     std::filesystem::create_symlink(
         "/dev/full", SaveFolder() / ("Brindlewick.ini." + std::to_string(::getpid()) + ".tmp"));
   }
+  // The next save of the current player finds the disk full (once, as for the settings).
+  void FillTheDiskForThePlayer() {
+    const std::string file = game_->GetProfileManager()->GetCurrentProfile()->GetFileName();
+    std::filesystem::create_symlink("/dev/full", SaveFolder() / "profiles" / (file + ".tmp"));
+  }
+  // In the level, the in-game menu's sound volume changed, then Main menu and Leave: the player's
+  // volume and the settings are saved on the way.
+  void ChangeTheVolumeAndLeaveTheLevel() {
+    auto* hud = dynamic_cast<GUITools::GUIWindowBase*>(game_->gameLogicWindow.get());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(script_->Click(*hud, "/menu"));
+    ASSERT_TRUE(WaitFor(game_->gameLogicMenuWindow));
+    GUIMenuWindow* menu = Menu(game_->gameLogicMenuWindow.get());
+    CorvantisEngine::GUIScroll* sound = menu->GetScroll(menu->GetName() + "/window/sound");
+    ASSERT_NE(sound, nullptr);
+    sound->SetPosition(sound->GetPosition() > 500 ? 200 : 800);
+    script_->Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->gameLogicMenuWindow, "/window/button_0"));
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->menuExitWindow, "/window/button_1"));
+  }
+  // Each failed place named in the one notice over the main menu, with its own reason; read, the main
+  // menu's quit then ends the game at once, with nothing left to tell.
+  void SeeBothPlacesNamedTogether(const std::wstring& reason) {
+    ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 3000)) << "told over the main menu";
+    const std::wstring text = NoticeText();
+    const std::wstring folder = L"/Pellucan Games/Brindlewick";
+    EXPECT_NE(text.find(L"Your progress cannot be saved in "), std::wstring::npos) << text;
+    EXPECT_NE(text.find(folder + L"/profiles: " + reason + L"."), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Your settings cannot be saved in "), std::wstring::npos) << text;
+    EXPECT_NE(text.find(folder + L": " + reason + L"."), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"Play on, but what you do now will be lost when you quit."), std::wstring::npos)
+        << text;
+    script_->Frames(25);
+    script_->Press(DIK_RETURN);
+    ASSERT_TRUE(WaitFor(game_->mainMenuWindow, 200)) << "one notice, then the main menu";
+    EXPECT_FALSE(NoticeUp());
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/exit"));
+    ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->exitWindow, "/window/button_1"));
+    script_->Frames(1);
+    EXPECT_TRUE(game_->IsQuit()) << "each place was told once";
+    EXPECT_FALSE(NoticeUp());
+  }
   std::string Ini() const {
     std::ifstream in(SaveFolder() / "Brindlewick.ini", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -193,10 +239,10 @@ TEST_F(QuitNoticeTest, ASaveThatFailedInALevelIsToldBeforeTheCloseButtonEndsTheG
   ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200))
       << "the notice takes the question's place";
   const std::wstring text = NoticeText();
-  EXPECT_NE(text.find(L"Your progress could not be saved in "), std::wstring::npos) << text;
-  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the files could not be written."), std::wstring::npos)
-      << text;
+  EXPECT_NE(text.find(L"Your settings could not be saved in "), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the disk is full."), std::wstring::npos) << text;
   EXPECT_NE(text.find(L"What was not saved is lost when the game closes."), std::wstring::npos) << text;
+  EXPECT_EQ(text.find(L"progress"), std::wstring::npos) << "only the settings were lost: " << text;
   EXPECT_FALSE(Menu(game_->gameExitWindow.get())->IsActive());
   ASSERT_NO_FATAL_FAILURE(ReadTheNoticeAndSeeTheGameEnd());
   // The quit wrote the settings (the disk had room again), once: the engine's teardown writes nothing.
@@ -216,7 +262,10 @@ TEST_F(QuitNoticeTest, SettingsThatCannotBeSavedAtOptionsOkAreToldOverTheMainMen
   ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->optionsWindow, "/window/button_2"));
   ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told over the main menu";
   const std::wstring text = NoticeText();
-  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the files could not be written."), std::wstring::npos)
+  EXPECT_NE(text.find(L"Your settings cannot be saved in "), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the disk is full."), std::wstring::npos) << text;
+  EXPECT_NE(text.find(L"Play on, but settings you change now will be lost when you quit."),
+            std::wstring::npos)
       << text;
   script_->Frames(25);
   script_->Press(DIK_RETURN);
@@ -227,6 +276,17 @@ TEST_F(QuitNoticeTest, SettingsThatCannotBeSavedAtOptionsOkAreToldOverTheMainMen
   script_->Frames(1);
   EXPECT_TRUE(game_->IsQuit());
   EXPECT_FALSE(NoticeUp());
+}
+
+// The player's save and the settings' save both fail on a full disk on the way out of a level: one
+// notice names both places, each with the write's own reason and with what is lost there.
+TEST_F(QuitNoticeTest, APlayersFolderAndTheSettingsThatFailTogetherAreNamedTogetherWithTheirOwnReasons) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
+  FillTheDiskForThePlayer();
+  FillTheDiskForTheSettings();
+  ASSERT_NO_FATAL_FAILURE(ChangeTheVolumeAndLeaveTheLevel());
+  ASSERT_NO_FATAL_FAILURE(SeeBothPlacesNamedTogether(L"the disk is full"));
 }
 
 // The window manager's close and a stop signal (a quit from the desktop) end the game at once, with a
@@ -284,10 +344,36 @@ TEST_F(QuitNoticePermissionsTest, ASaveThatFailsOnTheWayOutIsToldBeforeTheMainMe
     ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->exitWindow, "/window/button_1"));
     ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told before the end";
     const std::wstring text = NoticeText();
+    EXPECT_NE(text.find(L"Your settings could not be saved in "), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"/Pellucan Games/Brindlewick: the folder may not be written to."),
               std::wstring::npos)
         << text;
     ASSERT_NO_FATAL_FAILURE(ReadTheNoticeAndSeeTheGameEnd());
+    script_.reset();
+    game_.reset();
+  }
+}
+
+// As a player meets it: the save folder and the players' folder turn read-only in a level (folders
+// 555, files 444); both places are named, each with its reason.
+TEST_F(QuitNoticePermissionsTest, ASaveFolderAndPlayersFolderMadeReadOnlyInALevelAreBothNamed) {
+  if (testsupport::RanHeldToPermissions())
+    return;
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheFirstLevel());
+  {
+    std::vector<std::unique_ptr<testsupport::ScopedPermissions>> readOnly;
+    const auto folderMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SaveFolder())) {
+      if (entry.is_regular_file())
+        readOnly.push_back(std::make_unique<testsupport::ScopedPermissions>(
+            entry.path(), std::filesystem::perms::owner_read));
+    }
+    readOnly.push_back(
+        std::make_unique<testsupport::ScopedPermissions>(SaveFolder() / "profiles", folderMode));
+    readOnly.push_back(std::make_unique<testsupport::ScopedPermissions>(SaveFolder(), folderMode));
+    ASSERT_NO_FATAL_FAILURE(ChangeTheVolumeAndLeaveTheLevel());
+    ASSERT_NO_FATAL_FAILURE(SeeBothPlacesNamedTogether(L"the folder may not be written to"));
     script_.reset();
     game_.reset();
   }

@@ -1,6 +1,7 @@
 #include "tools/game/VersionedFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -112,8 +113,9 @@ void VersionedFile::Close() {
   stream_.reset();
   mode_ = kRead;
   if (!files_->ReplaceFile(TemporaryName(name_), name_)) {
+    const int error = errno;
     files_->RemoveFile(TemporaryName(name_));
-    throw FileError("Failed to write \"" + name_ + "\" file");
+    throw FileError("Failed to write \"" + name_ + "\" file", error);
   }
 }
 

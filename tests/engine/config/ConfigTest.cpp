@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -283,10 +284,12 @@ TEST_F(ConfigTest, FailedSaveIsLoggedKeepsTheOldFileAndIsHandedOutOnce) {
   const struct {
     const char* what;
     std::function<void()> block;
+    int systemError;  // handed out with the text: why, in the system's terms
   } rows[] = {
       {"a folder in the temporary file's place",
-       [this] { std::filesystem::create_directories(temp_.Host(Temporary())); }},
-      {"a full disk", [this] { std::filesystem::create_symlink("/dev/full", temp_.Host(Temporary())); }},
+       [this] { std::filesystem::create_directories(temp_.Host(Temporary())); }, EISDIR},
+      {"a full disk", [this] { std::filesystem::create_symlink("/dev/full", temp_.Host(Temporary())); },
+       ENOSPC},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -297,7 +300,9 @@ TEST_F(ConfigTest, FailedSaveIsLoggedKeepsTheOldFileAndIsHandedOutOnce) {
     EXPECT_EQ(Ini(), written);
     ASSERT_EQ(log_.GetRecordCount(), before + 1);
     EXPECT_EQ(log_.GetRecord(before).type, LogRecord::kError);
-    ASSERT_TRUE(config->TakeSaveFailure(failure));
+    int systemError = 0;
+    ASSERT_TRUE(config->TakeSaveFailure(failure, &systemError));
+    EXPECT_EQ(systemError, row.systemError);
     // The temporary file is named (the folder part in whichever form the log shows paths).
     EXPECT_NE(failure.find(Temporary().substr(4)), std::string::npos) << failure;
     EXPECT_NE(log_.GetRecord(before).text.find(Temporary().substr(4)), std::string::npos);

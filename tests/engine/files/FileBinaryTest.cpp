@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -335,6 +336,65 @@ TEST(FileBinaryWrite, FlushReportsWhatTheDiskRefused) {
   file.Write("abc", 3);
   file.Flush(true);
   EXPECT_EQ(temp.Read("synced.bin"), "abc") << "on the disk before the file is closed";
+}
+
+// A write the system refused carries the system's own error number, taken where it failed, so that
+// the player can be told why; a failure that is not the system's carries none.
+TEST(FileBinaryWrite, ARefusedWriteCarriesTheSystemsError) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "needs /dev/full";
+  }
+  testsupport::TempFolder temp;
+  temp.Write("file", "x");
+  const auto errorOf = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const FileError& error) {
+      return error.GetSystemError();
+    }
+    return -1;
+  };
+  MessageManager log("test", 0, 0, "", "");
+  const std::string big(1 << 20, 'x');
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    int error;
+  } rows[] = {
+      {"opened below a file",
+       [&] { FileBinary(nullptr, temp.Win("file\\w.bin"), true, false, false, 0, nullptr); }, ENOTDIR},
+      {"closed on a full disk",
+       [] {
+         FileBinary out(nullptr, "/dev/full", true, false, false, 0, nullptr);
+         out.Write("abc", 3);
+         out.Close();
+       },
+       ENOSPC},
+      {"flushed on a full disk",
+       [] {
+         FileBinary out(nullptr, "/dev/full", true, false, false, 0, nullptr);
+         out.Write("abc", 3);
+         out.Flush(false);
+       },
+       ENOSPC},
+      {"written past the C library's buffer on a full disk",
+       [&] {
+         FileBinary out(&log, "/dev/full", true, false, false, 0, nullptr);
+         out.Write(big.data(), static_cast<std::uint32_t>(big.size()));
+       },
+       ENOSPC},
+      {"read past its end (no system error)",
+       [] {
+         const std::string bytes = "xyz";
+         FileBinary in(nullptr, "memory", false, false, true, 3, bytes.data());
+         char got[8];
+         in.Read(got, 8);
+       },
+       0},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(errorOf(row.action), row.error) << row.what;
+  }
 }
 
 }  // namespace
