@@ -63,6 +63,9 @@ endfunction()
 # LIBS adds other targets.
 # DISPLAY marks tests that need an X display (run under Xvfb by scripts/test): their main() installs
 # the SDL back end. TIMEOUT gives unit tests that play whole games a longer limit than the usual one.
+# Each test's limit is compiled in as BRINDLEWICK_TEST_TIMEOUT (seconds): the permission tests' harness
+# stops a child that hangs before it (tests/support/HeldToPermissions.h). The executable goes on the
+# build folder's list of test executables (brindlewick_write_test_list).
 function(brindlewick_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "ENGINE;LIBS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -92,26 +95,55 @@ function(brindlewick_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_DISPLAY)
     # Display tests share one X server and compete for the keyboard focus: they run one at a time.
-    set(properties LABELS display RESOURCE_LOCK x_display TIMEOUT 300)
+    set(timeout 300)
+    set(properties LABELS display RESOURCE_LOCK x_display)
   else()
     # The whole unit suite takes seconds: a test that runs for half a minute is hanging. Under
     # ThreadSanitizer the code runs up to some 40 times slower (a whole game built per table row), under
     # AddressSanitizer in a debug build a few times (a test that plays a whole game takes 10 to 25 s
     # there with every core busy).
     if(ARG_TIMEOUT)
-      set(properties LABELS unit TIMEOUT ${ARG_TIMEOUT})
+      set(timeout ${ARG_TIMEOUT})
     elseif(BRINDLEWICK_TSAN)
-      set(properties LABELS unit TIMEOUT 120)
+      set(timeout 120)
     elseif(BRINDLEWICK_SANITIZE)
-      set(properties LABELS unit TIMEOUT 90)
+      set(timeout 90)
     else()
-      set(properties LABELS unit TIMEOUT 30)
+      set(timeout 30)
     endif()
+    set(properties LABELS unit)
   endif()
+  target_compile_definitions(${name} PRIVATE BRINDLEWICK_TEST_TIMEOUT=${timeout})
+  set_target_properties(${name} PROPERTIES BRINDLEWICK_TEST_TIMEOUT ${timeout})
+  set_property(GLOBAL APPEND PROPERTY BRINDLEWICK_TEST_EXECUTABLES ${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+    PROPERTIES ${properties} TIMEOUT ${timeout})
+endfunction()
+
+# brindlewick_write_test_list(<file>)
+# Writes the list of the test executables made by brindlewick_test, one a line: the name, the time
+# limit of each of its tests in seconds, the executable's path and its source files, separated by tabs.
+# scripts/test-unprivileged finds in those sources which executables must hold permission tests. Called
+# once every test folder has been added.
+function(brindlewick_write_test_list file)
+  get_property(executables GLOBAL PROPERTY BRINDLEWICK_TEST_EXECUTABLES)
+  set(lines "# name\ttest time limit (s)\tpath\tsource files\n")
+  foreach(name ${executables})
+    get_target_property(timeout ${name} BRINDLEWICK_TEST_TIMEOUT)
+    get_target_property(folder ${name} SOURCE_DIR)
+    get_target_property(sources ${name} SOURCES)
+    set(line "${name}\t${timeout}\t$<TARGET_FILE:${name}>")
+    foreach(source ${sources})
+      if(NOT IS_ABSOLUTE ${source})
+        set(source ${folder}/${source})
+      endif()
+      string(APPEND line "\t${source}")
+    endforeach()
+    string(APPEND lines "${line}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${lines}")
 endfunction()
 
 # Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.

@@ -130,9 +130,20 @@ struct HeldRun {
   pid_t child = -1;
 };
 
+#ifndef BRINDLEWICK_TEST_TIMEOUT
+#error "BRINDLEWICK_TEST_TIMEOUT (the test's time limit in seconds) is defined by brindlewick_test"
+#endif
+
+// The held child's default time limit, three quarters of the test's own (CTest's, which is longer in
+// the sanitizer builds and for the tests given one of their own): a child that hangs is stopped, and
+// told, by the harness rather than by CTest, whose limit ends the whole test without saying which child
+// hung. The last quarter is the parent's, for its own part of the test: the fixture, starting the child
+// and reading its report.
+inline constexpr std::chrono::milliseconds kHeldChildLimit{BRINDLEWICK_TEST_TIMEOUT * 750};
+
 struct HeldRunOptions {
-  // Sanitizer builds run many times slower: the limit is for a child that hangs.
-  std::chrono::milliseconds limit = std::chrono::seconds(240);
+  // For a child that hangs.
+  std::chrono::milliseconds limit = kHeldChildLimit;
   // The child starts with the parent's powers and gives them up itself once the test's preparation
   // has run (RanHeldToPermissions with a preparation); otherwise it gives them up before exec.
   bool prepareInChild = false;

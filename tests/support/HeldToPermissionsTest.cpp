@@ -123,6 +123,17 @@ TEST(HeldToPermissionsTest, AChildThatHangsIsKilledAtTheLimit) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// CTest's limit for a test (BRINDLEWICK_TEST_TIMEOUT) ends the whole test without saying that a child
+// hung: the harness's default limit stops the child first, and leaves the parent time for its own part.
+// (The stop itself is the test above, with a short limit.)
+TEST(HeldToPermissionsTest, TheDefaultLimitStopsAChildWellBeforeTheTestsOwn) {
+  const std::chrono::milliseconds testLimit = std::chrono::seconds(BRINDLEWICK_TEST_TIMEOUT);
+  const std::chrono::milliseconds limit = testsupport::HeldRunOptions{}.limit;
+  EXPECT_GT(limit, std::chrono::milliseconds(0));
+  EXPECT_GE(testLimit - limit, std::chrono::seconds(5))
+      << "the default limit is " << limit.count() << " ms, the test's own " << testLimit.count() << " ms";
+}
+
 // Held, root is an ordinary user: no capability at all, none to regain, and the bits of every file
 // hold for it, its own files' included.
 TEST(HeldToPermissionsTest, TheHeldChildIsCheckedAsAnOrdinaryUserIs) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# scripts/test-unprivileged's own checks, without running a test as another user.
+#   find:  which executables must hold permission tests, in a made-up build folder: its list of test
+#          executables, their sources, and executables that answer --gtest_list_tests.
+#   count: its count of a run from the reports and exit statuses the run leaves, put together from the
+#          GoogleTest reports in reports/.
+# Each case names what the script must print; a case that must fail fails with it.
+# Usage: test-unprivileged.sh find|count SCRIPT
+set -euo pipefail
+mode=$1
+script=$2
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+# expect CASE STATUS TEXT COMMAND...: COMMAND ends with STATUS (0, or 1 for any failure) and prints
+# TEXT (stdout or stderr).
+expect() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  local status=0
+  "$@" >"$tmp/output" 2>&1 || status=$?
+  if [ "$want" -eq 0 ] && [ "$status" -ne 0 ]; then
+    echo "FAIL: $name: failed (status $status)"
+  elif [ "$want" -ne 0 ] && [ "$status" -eq 0 ]; then
+    echo "FAIL: $name: passed"
+  elif ! grep -qF -- "$text" "$tmp/output"; then
+    echo "FAIL: $name: does not say \"$text\""
+  else
+    echo "ok: $name"
+    return 0
+  fi
+  sed 's/^/    /' "$tmp/output"
+  failures=$((failures + 1))
+}
+
+# A made-up build folder with three test executables: test_a and test_b define permission suites (a
+# TEST_F, and a TEST_P that an instantiation names "Rows/..."), test_c none.
+make_build() {
+  local build=$tmp/build
+  rm -rf "$build" "$tmp/sources"
+  mkdir -p "$build/tests" "$build/bin/data" "$tmp/sources"
+  : >"$build/bin/data/pack0.pak"
+  cat >"$tmp/sources/ATest.cpp" <<'EOF'
+TEST_F(ATest, Opens) {}
+using APermissionsTest = ATest;
+TEST_F(APermissionsTest, AClosedFileIsNotRead) {}
+EOF
+  cat >"$tmp/sources/BTest.cpp" <<'EOF'
+TEST_P(BPermissionsTest, AFolderThatCannotBeSearched) {}
+INSTANTIATE_TEST_SUITE_P(Rows, BPermissionsTest, ::testing::Values(1, 2));
+EOF
+  cat >"$tmp/sources/CTest.cpp" <<'EOF'
+TEST(CTest, Counts) {}
+EOF
+  listing test_a "APermissionsTest." "  AClosedFileIsNotRead"
+  listing test_b "Rows/BPermissionsTest." "  AFolderThatCannotBeSearched/0  # GetParam() = 1" \
+    "  AFolderThatCannotBeSearched/1  # GetParam() = 2"
+  listing test_c
+  printf '# name\ttest time limit (s)\tpath\tsource files\n' >"$build/tests/test-executables.txt"
+  for name in a b c; do
+    printf 'test_%s\t30\t%s\t%s\n' "$name" "$build/tests/test_$name" \
+      "$tmp/sources/${name^^}Test.cpp" >>"$build/tests/test-executables.txt"
+  done
+}
+
+# listing NAME LINE...: a test executable of the made-up build that lists those lines, as gtest lists
+# the permission tests (under their filter), after the line gtest_main adds.
+listing() {
+  local exe=$tmp/build/tests/$1
+  shift
+  {
+    echo '#!/bin/sh'
+    echo "echo 'Running main() from gtest_main.cc'"
+    for line in "$@"; do echo "echo '$line'"; done
+  } >"$exe"
+  chmod 755 "$exe"
+}
+
+find_cases() {
+  local build=$tmp/build
+  make_build
+  # Each within the sum of its permission tests' limits and a minute.
+  expect "both executables that hold permission tests are run" 0 "test_a" "$script" --find "$build"
+  if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
+    echo "FAIL: the executables to run are not test_a (90 s) and test_b (120 s):"
+    sed 's/^/    /' "$tmp/output"
+    failures=$((failures + 1))
+  fi
+
+  make_build
+  rm "$build/tests/test_b"
+  expect "an executable missing from the build" 1 \
+    "test_b is missing from the build ($build/tests/test_b); its sources define BPermissionsTest" \
+    "$script" --find "$build"
+
+  make_build
+  listing test_a
+  expect "an executable built before its permission suite was written" 1 \
+    "test_a does not hold APermissionsTest, which its sources define" "$script" --find "$build"
+
+  # Suites that the search of the sources misses (made by a macro, say) would go unnoticed when their
+  # executable goes missing.
+  make_build
+  listing test_a "APermissionsTest." "  AClosedFileIsNotRead" "MadePermissionsTest." "  ByAMacro"
+  expect "a permission suite not found in the sources" 1 \
+    "test_a holds MadePermissionsTest, which is not found in its sources" "$script" --find "$build"
+  make_build
+  listing test_c "MadePermissionsTest." "  ByAMacro"
+  expect "a permission suite not found in the sources of an executable without others" 1 \
+    "test_c holds MadePermissionsTest, which is not found in its sources" "$script" --find "$build"
+
+  make_build
+  rm "$build/bin/data/pack0.pak"
+  expect "no data pack" 1 "No data pack at $build/bin/data/pack0.pak" "$script" --find "$build"
+
+  make_build
+  sed -i 's/PermissionsTest/Test/' "$tmp/sources/ATest.cpp" "$tmp/sources/BTest.cpp"
+  listing test_a
+  listing test_b
+  expect "no permission test at all" 1 "No permission test (a suite named *PermissionsTest)" \
+    "$script" --find "$build"
+
+  make_build
+  rm "$build/tests/test-executables.txt"
+  expect "a build folder without the list" 1 "No list of the test executables" "$script" --find "$build"
+}
+
+# count CASE STATUS TEXT FRAMEWORK GAME: the reports of test_framework and test_game, each REPORT:STATUS
+# (a file of reports/ or - for none, and the exit status or - for none).
+count() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  local reports=$tmp/reports exe entry
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  for exe in test_framework test_game; do
+    entry=$1
+    shift
+    [ "${entry%:*}" = - ] || cp "$here/reports/${entry%:*}" "$reports/$exe.xml"
+    [ "${entry##*:}" = - ] || echo "${entry##*:}" >"$reports/$exe.status"
+  done
+  expect "$name" "$want" "$text" "$script" --count "$reports" test_framework test_game
+  if ! tail -n 1 "$tmp/output" | grep -q '^Permission tests as an unprivileged user: [0-9]* passed, '; then
+    echo "FAIL: $name: the last line is not the count"
+    failures=$((failures + 1))
+  fi
+}
+
+count_cases() {
+  count "every test passed or was skipped" 0 \
+    "Permission tests as an unprivileged user: 3 passed, 1 skipped, 0 failed" \
+    framework-passed.xml:0 game-passed-and-skipped.xml:0
+  count "a test that did not run" 1 \
+    "did not run (a disabled test?): GameStartPermissionsTest.DISABLED_APlayersFolderThatCanBeRead" \
+    framework-passed.xml:0 game-not-run.xml:0
+  count "every test skipped" 1 "Every permission test was skipped" \
+    framework-skipped.xml:0 game-skipped.xml:0
+  count "an executable that left no report" 1 "test_game left no report (exit status 0)" \
+    framework-passed.xml:0 -:0
+  count "a failure" 1 "failed: GameStartPermissionsTest.UnreadableSavesAndASaveFailedOnTheWayToTheMainMenuAreTold" \
+    framework-passed.xml:0 game-failed.xml:1
+  count "a crash after every test passed" 1 \
+    "test_game ended with status 134 without a failure in its report" \
+    framework-passed.xml:0 game-passed-and-skipped.xml:134
+  count "an executable stopped at its time limit" 1 "test_game ran past its time limit" \
+    framework-passed.xml:0 -:124
+  count "an executable that left no exit status" 1 "test_game left no exit status" \
+    framework-passed.xml:0 game-passed-and-skipped.xml:-
+  count "a failure is counted once" 1 "2 passed, 0 skipped, 1 failed" \
+    framework-passed.xml:0 game-failed.xml:1
+}
+
+case $mode in
+  find) find_cases ;;
+  count) count_cases ;;
+  *)
+    echo "Usage: $0 find|count SCRIPT" >&2
+    exit 2
+    ;;
+esac
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }
