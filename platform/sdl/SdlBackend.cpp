@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
+#include <X11/Xauth.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -36,9 +38,39 @@ std::string DisplayVariable() {
   return display != nullptr ? display : "";
 }
 
+// The connection set-up Xlib sends to the local display `number` (least significant byte first,
+// protocol 11.0), with the authorization it sends: the user's authority file's ($XAUTHORITY, else
+// ~/.Xauthority) best MIT-MAGIC-COOKIE-1 entry for this host or any host and that display. Without
+// such an entry it carries no authorization.
+std::string SetupRequest(const std::string& number) {
+  std::string setup = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0)
+    return setup;
+  char protocol[] = "MIT-MAGIC-COOKIE-1";
+  char* protocols[] = {protocol};
+  const int lengths[] = {static_cast<int>(sizeof protocol - 1)};
+  const std::unique_ptr<Xauth, decltype(&XauDisposeAuth)> entry(
+      XauGetBestAuthByAddr(FamilyLocal, static_cast<unsigned short>(std::strlen(host)), host,
+                           static_cast<unsigned short>(number.size()), number.data(), 1, protocols, lengths),
+      &XauDisposeAuth);
+  if (entry == nullptr)
+    return setup;
+  const auto put = [&setup](std::size_t at, unsigned short length, const char* bytes) {
+    setup[at] = static_cast<char>(length & 0xFF);
+    setup[at + 1] = static_cast<char>(length >> 8);
+    setup.append(bytes, length);
+    setup.append((4 - length % 4) % 4, '\0');
+  };
+  put(6, entry->name_length, entry->name);
+  put(8, entry->data_length, entry->data);
+  return setup;
+}
+
 // Whether an X server listens at `display` (":N", "unix:N" or a bare local number) but refuses this
-// client: it takes the connection and answers the set-up with "failed" (no authorization, access
-// control). `why` gets the server's own words. A server on another host is not asked.
+// client: it takes the connection and answers the set-up, made with the authorization Xlib would send,
+// with "failed" (a wrong cookie, none where one is asked for, access control). `why` gets the server's
+// own words. A server on another host is not asked.
 bool RefusedByServer(const std::string& display, std::string& why) {
   std::size_t colon = display.rfind(':');
   if (colon == std::string::npos)
@@ -46,11 +78,14 @@ bool RefusedByServer(const std::string& display, std::string& why) {
   const std::string host = display.substr(0, colon);
   if (!host.empty() && host != "unix")
     return false;
-  std::string number;
+  std::string digits;
   for (std::size_t i = colon + 1; i < display.size() && display[i] >= '0' && display[i] <= '9'; ++i)
-    number += display[i];
-  if (number.empty() || number.size() > 6)
+    digits += display[i];
+  if (digits.empty() || digits.size() > 6)
     return false;
+  // Xlib names the display by its number, without leading zeros.
+  const std::string number = std::to_string(std::stoul(digits));
+  const std::string setup = SetupRequest(number);
   const std::string path = "/tmp/.X11-unix/X" + number;
   for (const bool abstract : {true, false}) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -69,11 +104,9 @@ bool RefusedByServer(const std::string& display, std::string& why) {
       ::close(fd);
       continue;
     }
-    // The connection set-up, least significant byte first, protocol 11.0, no authorization.
-    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     unsigned char reply[8 + 256] = {};
     std::size_t got = 0;
-    if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
+    if (::send(fd, setup.data(), setup.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(setup.size())) {
       for (;;) {
         const ssize_t read = ::recv(fd, reply + got, sizeof reply - got, 0);
         if (read <= 0)

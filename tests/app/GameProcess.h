@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,14 +34,17 @@ struct Running {
 };
 
 // Starts the built game with the environment of this process, minus the display variables, plus
-// `extra`; its user folders are a fresh temporary folder.
+// `extra` (which replaces a variable of the same name); its user folders are a fresh temporary folder.
 inline Running StartGame(const fs::path& home, const std::vector<std::string>& extra) {
+  const auto named = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
   std::vector<std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "HOME" &&
-        name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME") {
+    const std::string name = named(variable);
+    const bool replaced = std::any_of(extra.begin(), extra.end(),
+                                      [&](const std::string& other) { return named(other) == name; });
+    if (!replaced && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
+        name != "HOME" && name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME") {
       variables.push_back(variable);
     }
   }

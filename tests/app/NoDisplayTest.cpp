@@ -1,10 +1,13 @@
 // The game started where there is no display: with DISPLAY unset, with DISPLAY naming an X server that
-// does not run, and with one that takes the connection but never answers (a stopped or hung server). It
-// must say so on stderr and end with a failure code within a few seconds, before it logs or writes
-// anything into the user folder; and a stop signal ends it at once while it waits.
+// does not run, with one that takes the connection but never answers (a stopped or hung server), and
+// with one that refuses the game's authorization. It must say so on stderr and end with a failure code
+// within a few seconds, before it logs or writes anything into the user folder; and a stop signal ends it
+// at once while it waits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,56 +216,179 @@ TEST(GameStartTest, ADisplayThatRefusesAtFirstIsTriedAgain) {
   EXPECT_EQ(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
 }
 
-// An X server that is there but refuses the game (it asks for a cookie the game does not have) is
-// reported as such, not as a missing server.
-TEST(GameStartTest, ADisplayThatRefusesTheConnectionIsReportedAsRefused) {
-  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "Xvfb is not installed";
-  Home home;
-  ASSERT_FALSE(home.Path().empty());
-  const std::string display = DeadDisplay();
-  const fs::path cookies = home.Path() / "cookies";
-  std::FILE* file = std::fopen(cookies.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  // One entry (family local, host "x", display, MIT-MAGIC-COOKIE-1, 16 bytes): enough for the server to
-  // ask for authorization.
-  const std::string number = display.substr(1);
+// One entry of an X authority file.
+struct AuthEntry {
+  unsigned short family;  // 256 a local connection to the named host, 0xFFFF any host
+  std::string address;
+  std::string number;  // the display number
+  std::string cookie;  // an MIT-MAGIC-COOKIE-1, 16 bytes
+};
+constexpr unsigned short kFamilyLocal = 256;
+constexpr unsigned short kFamilyWild = 0xFFFF;
+
+// Writes an X authority file: each field a 16-bit length, most significant byte first, then its bytes.
+bool WriteAuthority(const fs::path& path, const std::vector<AuthEntry>& entries) {
+  std::string bytes;
   const auto put16 = [&](std::size_t value) {
-    std::fputc(static_cast<int>(value >> 8), file);
-    std::fputc(static_cast<int>(value & 0xFF), file);
+    bytes += static_cast<char>(value >> 8);
+    bytes += static_cast<char>(value & 0xFF);
   };
   const auto putText = [&](const std::string& text) {
     put16(text.size());
-    std::fwrite(text.data(), 1, text.size(), file);
+    bytes += text;
   };
-  put16(256);
-  putText("x");
-  putText(number);
-  putText("MIT-MAGIC-COOKIE-1");
-  putText("0123456789abcdef");
-  std::fclose(file);
-  const std::string command =
-      "exec Xvfb " + display + " -auth " + cookies.string() + " -nolisten tcp >/dev/null 2>&1";
-  const pid_t server = fork();
-  ASSERT_GE(server, 0);
-  if (server == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  for (const AuthEntry& entry : entries) {
+    put16(entry.family);
+    putText(entry.address);
+    putText(entry.number);
+    putText("MIT-MAGIC-COOKIE-1");
+    putText(entry.cookie);
   }
-  const std::string socketPath = "/tmp/.X11-unix/X" + number;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(socketPath) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const Outcome outcome = RunGame(home.Path(), {"DISPLAY=" + display, "XAUTHORITY=/dev/null"});
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
-  ASSERT_TRUE(fs::exists(socketPath) || outcome.ended) << "Xvfb did not start";
-  ASSERT_TRUE(outcome.ended) << outcome.err;
-  EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
-  EXPECT_NE(outcome.err.find("the X server at DISPLAY " + display + " refused the connection"),
-            std::string::npos)
-      << outcome.err;
-  EXPECT_EQ(outcome.err.find("no X server answers"), std::string::npos) << outcome.err;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+// An Xvfb that takes only clients with `cookie`, on a display number it picks itself (a free one).
+class CookieServer {
+ public:
+  CookieServer(const fs::path& folder, const std::string& cookie) {
+    // The server takes every cookie of its file, whatever host and display the entry names.
+    const fs::path cookies = folder / "server-cookies";
+    if (!WriteAuthority(cookies, {{kFamilyLocal, "x", "0", cookie}}))
+      return;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+      return;
+    // The server writes its display number to descriptor 3 once it takes clients.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "Xvfb";
+    std::vector<std::string> arguments = {program,          "-displayfd", "3",  "-auth",
+                                          cookies.string(), "-nolisten",  "tcp"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&server_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      server_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    std::string said;
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (server_ > 0 && said.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd readable{ends[0], POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0)
+        continue;
+      char buffer[32];
+      const ssize_t got = read(ends[0], buffer, sizeof buffer);
+      if (got <= 0)
+        break;
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ends[0]);
+    if (said.find('\n') != std::string::npos)
+      number_ = said.substr(0, said.find('\n'));
+  }
+  ~CookieServer() {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+  // The display number; empty when the server did not start.
+  const std::string& Number() const { return number_; }
+
+ private:
+  pid_t server_ = -1;
+  std::string number_;
+};
+
+// An X server that is there but refuses the game is reported as such, not as a missing server, with
+// the server's answer to the authorization the game has (the one the X library sends): a wrong cookie,
+// none. With the right one the game starts.
+TEST(GameStartTest, ADisplayThatRefusesTheGameIsReportedWithTheServersAnswer) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  Home folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string right = "0123456789abcdef";
+  const std::string wrong = "fedcba9876543210";
+  const CookieServer server(folder.Path(), right);
+  const std::string& number = server.Number();
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  char name[256] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  const std::string host = name;
+  const std::string other = std::to_string(std::stoi(number) + 1);
+
+  // The X server's own words.
+  const std::string invalid = "Invalid MIT-MAGIC-COOKIE-1 key";
+  const std::string none = "Authorization required, but no authorization protocol specified";
+  struct Row {
+    const char* why;
+    std::vector<AuthEntry> entries;
+    std::string refusal;     // empty: the game starts
+    std::string zeros = "";  // before the number in DISPLAY
+  };
+  const Row rows[] = {
+      {"a wrong cookie for this host", {{kFamilyLocal, host, number, wrong}}, invalid},
+      {"a wrong cookie for any host", {{kFamilyWild, "", number, wrong}}, invalid},
+      {"a wrong cookie, DISPLAY's number with leading zeros",
+       {{kFamilyLocal, host, number, wrong}},
+       invalid,
+       "00"},
+      {"a wrong cookie for this display before the right one for another display",
+       {{kFamilyLocal, host, other, right}, {kFamilyLocal, host, number, wrong}},
+       invalid},
+      {"an empty authority file", {}, none},
+      {"the right cookie for another display and another host only",
+       {{kFamilyLocal, host, other, right}, {kFamilyLocal, "elsewhere", number, right}},
+       none},
+      {"the right cookie for this host", {{kFamilyLocal, host, number, right}}, ""},
+  };
+  // The games start together: each that is refused tries the display a few times, a second or two.
+  Home homes[std::size(rows)];
+  Running games[std::size(rows)];
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    ASSERT_FALSE(homes[i].Path().empty());
+    const fs::path authority = homes[i].Path() / "authority";
+    ASSERT_TRUE(WriteAuthority(authority, rows[i].entries));
+    games[i] = StartGame(homes[i].Path(),
+                         {"DISPLAY=:" + rows[i].zeros + number, "XAUTHORITY=" + authority.string()});
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.why);
+    const fs::path data = homes[i].Path() / "data";
+    if (row.refusal.empty()) {
+      // Past the display the game makes its user folder; then it is stopped.
+      const auto deadline = Clock::now() + kBound;
+      siginfo_t ended{};
+      while (!fs::exists(data) && Clock::now() < deadline &&
+             waitid(P_PID, games[i].child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(games[i].child, SIGTERM);
+      const Outcome outcome = FinishGame(games[i], std::chrono::seconds(15));
+      EXPECT_EQ(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
+      EXPECT_TRUE(fs::exists(data)) << "the game did not get past the display\n" << outcome.err;
+      continue;
+    }
+    const Outcome outcome = FinishGame(games[i], kBound);
+    ASSERT_TRUE(outcome.ended) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("(the X server at DISPLAY :" + row.zeros + number +
+                               " refused the connection: " + row.refusal + "):"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("no X server answers"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(data)) << "the user folder was made";
+  }
 }
 
 }  // namespace
