@@ -117,7 +117,7 @@ std::wstring GUINoticeWindow::UnsavedText(
     if (!failure.folder.empty())
       key = failure.loss == Loss::kSettings ? "notice/unsaved_settings" : "notice/unsaved_progress";
     progressLost = progressLost || failure.loss == Loss::kProgress;
-    text += (text.empty() ? L"" : L"\n") +
+    text += (text.empty() ? L"" : L"\n\n") +
             Fill(textTool->GetText(key + tense), {{L"FOLDER", Wide(ShortFolder(failure.folder))},
                                                   {L"REASON", Wide(ShortReason(failure.reason))}});
   }
