@@ -1,13 +1,16 @@
 // Reading a save file at start-up: a file whose folder cannot be searched is no proof that it is
-// missing, and is never read as a first start's (which would write a new one over it).
+// missing, and is never read as a first start's (which would write a new one over it). Writing one: a
+// save that cannot take its file's place is kept for the player with the failed write's own reason.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "engine/Engine.h"
 #include "engine/files/FileBinary.h"
 #include "framework/SavedFile.h"
 #include "tests/support/HeldToPermissions.h"
@@ -67,6 +70,24 @@ INSTANTIATE_TEST_SUITE_P(
       return "Mode0" + std::to_string(bits >> 6 & 7) + std::to_string(bits >> 3 & 7) +
              std::to_string(bits & 7);
     });
+
+// A folder where the saved file should be: the new file is written beside it but cannot take its place.
+// The player learns why from that failure itself (a test write into the folder would succeed).
+using SavedFileWriteTest = frameworktest::SaveFolderTest;
+
+TEST_F(SavedFileWriteTest, AFileThatCannotTakeItsPlaceIsToldWithTheWritesOwnReason) {
+  std::filesystem::create_directories(rig_.Folder().Host("save/scores.svf/inside"));
+  GameTools::VersionedFile file(engine_, "GFSVF", 1);
+  EXPECT_FALSE(WriteSavedFile(file, engine_->GetMessageManager(), Save() + "\\scores.svf",
+                              [](CorvantisEngine::FileBinary& stream) { stream.WriteUInt(7); }));
+  EXPECT_FALSE(Exists("scores.svf.tmp")) << "the new file is not left behind";
+  std::vector<SaveProblems::WriteFailure> failures;
+  ASSERT_TRUE(SaveProblems::Get().TakeWriteFailures(failures));
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].loss, SaveProblems::Loss::kProgress);
+  EXPECT_EQ(failures[0].folder, SaveOnHost());
+  EXPECT_EQ(failures[0].reason, "a folder stands where a file must go");
+}
 
 }  // namespace
 }  // namespace GameFramework
