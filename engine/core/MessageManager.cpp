@@ -52,6 +52,14 @@ struct SuddenEndText {
 SuddenEndText suddenEnd;
 std::atomic<const MessageManager*> suddenEndOwner{nullptr};
 
+// The log that takes the platform layer's notes: the last one made.
+MessageManager* noteOwner = nullptr;
+
+void TakeNote(const std::string& line) {
+  if (noteOwner != nullptr)
+    noteOwner->Warning(line);
+}
+
 void PutDigits(char*& at, long value, int width) {
   for (int i = width - 1; i >= 0; --i) {
     at[i] = static_cast<char>('0' + value % 10);
@@ -160,6 +168,8 @@ MessageManager::MessageManager(const std::string& applicationName, std::uint8_t 
       reopenFlag_(reopenFlag),
       path_(logName.empty() ? applicationName : logName),
       clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {
+  noteOwner = this;
+  platform::SetNoteReceiver(TakeNote);
   if (!htmlFlag_)
     return;
 
@@ -230,6 +240,10 @@ void MessageManager::ArmSuddenEnd(const std::string& head) {
 }
 
 MessageManager::~MessageManager() {
+  if (noteOwner == this) {
+    platform::SetNoteReceiver(nullptr);
+    noteOwner = nullptr;
+  }
   if (suddenEndOwner == this) {
     platform::SetSuddenEnd(nullptr);
     suddenEndOwner = nullptr;

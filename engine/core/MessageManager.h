@@ -10,7 +10,8 @@
 // why, and from then on warnings, errors and aborts are written to stderr as well; entries are still
 // recorded. The folder chain of the file is created before the first open.
 // A log file held open also gets its end when a signal ends the process before the log is closed (the
-// last log opened; see platform::SetSuddenEnd).
+// last log opened; see platform::SetSuddenEnd). The last log made takes the platform layer's notes (an X
+// protocol error, the window destroyed by another program) as warnings; see platform::SetNoteReceiver.
 
 #include <cstdint>
 #include <cstdio>

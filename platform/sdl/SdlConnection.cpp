@@ -1,7 +1,9 @@
-// The display connection's watch and the window's name as X clients read it. Xlib lives in this file alone,
+// The display connection's watch, its protocol errors, the windows another client destroyed, and the
+// window's name as X clients read it. Xlib lives in this file alone,
 // included last: its headers define macros (None, Bool, Status, CursorShape) that clash with the
 // Windows-shaped names the layer uses.
 #include "platform/sdl/SdlWindow_Local.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WindowDriver.h"
 
 // clang-format off
@@ -13,8 +15,12 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,113 @@ namespace {
 // returns.
 int ConnectionBroken(Display*) {
   platform::NotifyDisplayLost();
+}
+
+// One kind of X protocol error: its code and the request that met it.
+struct ErrorKind {
+  int code = 0;
+  int major = 0;
+  int minor = 0;
+  unsigned long resource = 0;  // the first error's resource
+  bool told = false;
+};
+
+// The protocol errors met, kept by kind until the message pump tells them, and the X windows found gone.
+// Xlib's error handler may run on any thread that uses the connection, and it runs inside Xlib: it only
+// records here, under the lock, and never calls Xlib back.
+struct ErrorRecord {
+  std::mutex mutex;
+  std::array<ErrorKind, 32> kinds;
+  std::size_t kindCount = 0;
+  bool overflow = false;  // an error of a kind beyond the table's room was met
+  bool overflowTold = false;
+  std::array<Window, 8> gone{};  // destroyed windows, the oldest dropped first
+  std::size_t goneCount = 0;
+  Display* display = nullptr;
+  std::atomic<bool> untold{false};
+  std::atomic<bool> anyGone{false};
+};
+
+ErrorRecord& Errors() {
+  static ErrorRecord* record = new ErrorRecord;  // never destroyed: Xlib may report at the process's exit
+  return *record;
+}
+
+// Under the record's lock.
+void NoteGone(ErrorRecord& record, Window window) {
+  for (std::size_t i = 0; i < record.goneCount; ++i) {
+    if (record.gone[i] == window)
+      return;
+  }
+  if (record.goneCount == record.gone.size()) {
+    std::copy(record.gone.begin() + 1, record.gone.end(), record.gone.begin());
+    --record.goneCount;
+  }
+  record.gone[record.goneCount++] = window;
+  record.anyGone = true;
+}
+
+// Xlib's default handler prints the error and exits; here it is recorded and the program goes on. A
+// request that names a window which is not there (BadWindow, BadDrawable) tells that it is gone.
+int ProtocolError(Display* display, XErrorEvent* error) {
+  ErrorRecord& record = Errors();
+  std::lock_guard lock(record.mutex);
+  record.display = display;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    NoteGone(record, error->resourceid);
+  for (std::size_t i = 0; i < record.kindCount; ++i) {
+    const ErrorKind& kind = record.kinds[i];
+    if (kind.code == error->error_code && kind.major == error->request_code &&
+        kind.minor == error->minor_code)
+      return 0;
+  }
+  if (record.kindCount == record.kinds.size()) {
+    if (!record.overflow)
+      record.untold = true;
+    record.overflow = true;
+    return 0;
+  }
+  record.kinds[record.kindCount++] = {error->error_code, error->request_code, error->minor_code,
+                                      error->resourceid, false};
+  record.untold = true;
+  return 0;
+}
+
+// The name of the extension whose requests have `major` as their major opcode; empty when none has.
+std::string ExtensionOf(Display* display, int major) {
+  int count = 0;
+  char** names = XListExtensions(display, &count);
+  std::string found;
+  for (int i = 0; i < count && found.empty(); ++i) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(display, names[i], &opcode, &event, &error) && opcode == major)
+      found = names[i];
+  }
+  if (names != nullptr)
+    XFreeExtensionList(names);
+  return found;
+}
+
+// "BadWindow (invalid Window parameter), request 131.55 (XInputExtension), resource 0x200006".
+std::string DescribeError(Display* display, const ErrorKind& kind) {
+  char text[256] = {};
+  XGetErrorText(display, kind.code, text, sizeof text);
+  std::string request = std::to_string(kind.major);
+  std::string name;
+  if (kind.major < 128) {
+    char core[128] = {};
+    XGetErrorDatabaseText(display, "XRequest", request.c_str(), "", core, sizeof core);
+    name = core;
+  } else {
+    request += "." + std::to_string(kind.minor);
+    name = ExtensionOf(display, kind.major);
+  }
+  char resource[32];
+  std::snprintf(resource, sizeof resource, "0x%lx", kind.resource);
+  return std::string(text) + ", request " + request + (name.empty() ? "" : " (" + name + ")") +
+         ", resource " + resource;
 }
 
 // The UTF-8 text in Latin-1, false when a character lies beyond it (or the text is not UTF-8).
@@ -58,8 +171,87 @@ bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
 
 void WatchDisplayConnection() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0)
-    XSetIOErrorHandler(ConnectionBroken);
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+    return;
+  XSetIOErrorHandler(ConnectionBroken);
+  XSetErrorHandler(ProtocolError);
+  // The X events come through too: a window's DestroyNotify, which SDL does not report.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void ForgetDisplayErrors() {
+  ErrorRecord& record = Errors();
+  std::lock_guard lock(record.mutex);
+  record.kindCount = 0;
+  record.overflow = false;
+  record.overflowTold = false;
+  record.goneCount = 0;
+  record.untold = false;
+  record.anyGone = false;
+}
+
+void NoteSystemEvent(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+    return;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type != DestroyNotify)
+    return;
+  ErrorRecord& record = Errors();
+  std::lock_guard lock(record.mutex);
+  NoteGone(record, event.xdestroywindow.window);
+}
+
+bool NativeWindowGone(SDL_Window* window) {
+  ErrorRecord& record = Errors();
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!record.anyGone || !X11Of(window, display, xwindow))
+    return false;
+  std::lock_guard lock(record.mutex);
+  return std::find(record.gone.begin(), record.gone.begin() + record.goneCount, xwindow) !=
+         record.gone.begin() + record.goneCount;
+}
+
+void ReportUnmapped(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Of(window, display, xwindow))
+    return;
+  // What the server sends of a window unmapped, put where SDL reads its events next.
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.serial = LastKnownRequestProcessed(display);
+  event.xunmap.display = display;
+  event.xunmap.event = xwindow;
+  event.xunmap.window = xwindow;
+  XPutBackEvent(display, &event);
+}
+
+void ReportDisplayErrors() {
+  ErrorRecord& record = Errors();
+  if (!record.untold.exchange(false))
+    return;
+  // Described outside the lock: the description asks the server, and an error in between comes back here.
+  std::vector<ErrorKind> untold;
+  bool overflow = false;
+  Display* display = nullptr;
+  {
+    std::lock_guard lock(record.mutex);
+    for (std::size_t i = 0; i < record.kindCount; ++i) {
+      if (!record.kinds[i].told)
+        untold.push_back(record.kinds[i]);
+      record.kinds[i].told = true;
+    }
+    overflow = record.overflow && !record.overflowTold;
+    record.overflowTold = record.overflow;
+    display = record.display;
+  }
+  for (const ErrorKind& kind : untold) {
+    platform::Note("X protocol error " + DescribeError(display, kind) +
+                   ": ignored; further errors of this kind are not logged");
+  }
+  if (overflow)
+    platform::Note("X protocol errors of further kinds are ignored and not logged");
 }
 
 bool WindowManagerRuns(SDL_Window* window) {

@@ -68,10 +68,14 @@ HRESULT SdlDisplay::SetWindow(HWND window, bool fullScreen) {
   fullScreen_ = fullScreen;
   const bool sameWindow = context_ != nullptr && SDL_GetWindowID(sdlWindow) == windowId_;
   if (!fullScreen && coveredDesktop_ && sameWindow) {
-    // Back to a window: the window layer gives it its size and place again.
-    SDL_SetWindowFullscreen(sdlWindow, 0);
+    // Back to a window: the window layer gives it its size and place again. A window another program
+    // destroyed is left alone: SDL would wait for it to change.
+    const bool gone = NativeWindowGone(sdlWindow);
+    if (!gone)
+      SDL_SetWindowFullscreen(sdlWindow, 0);
     SDL_SetWindowData(sdlWindow, kCoversDesktopKey, nullptr);
-    SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
+    if (!gone)
+      SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
     SDL_SetWindowData(sdlWindow, kPresentedSizeKey, nullptr);
     coveredDesktop_ = false;
   }
@@ -240,7 +244,7 @@ void SdlDisplay::ReleaseSurface(Surface& surface) {
 // go full screen is made only where a window manager will answer it.
 void SdlDisplay::CoverDesktop() {
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 ||
-      SDL_GetWindowData(window_, kCoversDesktopKey) != nullptr) {
+      SDL_GetWindowData(window_, kCoversDesktopKey) != nullptr || NativeWindowGone(window_)) {
     return;
   }
   int widthBefore = 0;

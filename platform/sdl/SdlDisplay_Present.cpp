@@ -185,7 +185,10 @@ HRESULT SdlDisplay::Present(Surface& backBuffer, const RECT*, bool vsync) {
                     scaled && coveredDesktop_ ? EncodePresentedSize(static_cast<int>(backBuffer.Width()),
                                                                     static_cast<int>(backBuffer.Height()))
                                               : nullptr);
-  SDL_GL_SwapWindow(window_);
+  // Nothing is shown in a window another program destroyed; a swap there may wait for it.
+  if (!NativeWindowGone(window_)) {
+    SDL_GL_SwapWindow(window_);
+  }
   NoteShown();
   ChooseDrawTarget();
   if (vsync != pacedWithVsync_) {
@@ -263,7 +266,9 @@ void SdlDisplay::CopyIntoWindow(const std::vector<std::uint32_t>& shown, int wid
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // The rows run from the top; OpenGL's from the bottom.
   glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  SDL_GL_SwapWindow(window_);
+  if (!NativeWindowGone(window_)) {
+    SDL_GL_SwapWindow(window_);
+  }
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &texture);
   clipKnown_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/sdl/SdlPresentation.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinMessages.h"
 #include "platform/win32/WinResources.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindow.h"
 #include "platform/win32/WindowDriver.h"
 
@@ -57,13 +59,16 @@ SdlWindowDriver* g_driver = nullptr;  // the installed driver, for WindowFromHan
 
 class SdlWindowDriver final : public WindowDriver {
  public:
-  SdlWindowDriver() { g_driver = this; }
+  SdlWindowDriver() {
+    g_driver = this;
+    ForgetDisplayErrors();
+  }
 
   ~SdlWindowDriver() override {
     if (g_driver == this)
       g_driver = nullptr;
     for (auto& [handle, window] : windows_)
-      SDL_DestroyWindow(window);
+      DestroySdlWindow(window);
     for (auto& [key, cursor] : cursors_)
       SDL_FreeCursor(cursor);
     // SDL's video stays up for the rest of the process: quitting it unloads the X libraries, which keep
@@ -133,14 +138,15 @@ class SdlWindowDriver final : public WindowDriver {
     if (it == windows_.end())
       return;
     byId_.erase(SDL_GetWindowID(it->second));
-    SDL_DestroyWindow(it->second);
+    DestroySdlWindow(it->second);
     windows_.erase(it);
     origins_.erase(handle);
+    gone_.erase(handle);
   }
 
   void UpdateNativeWindow(const WindowRecord& record) override {
     auto it = windows_.find(record.handle);
-    if (it == windows_.end())
+    if (it == windows_.end() || NativeWindowGone(it->second))
       return;
     SDL_Window* window = it->second;
     origins_[record.handle] = {record.rect.left, record.rect.top};
@@ -170,17 +176,17 @@ class SdlWindowDriver final : public WindowDriver {
   }
 
   void MinimiseNativeWindow(HWND handle) override {
-    if (SDL_Window* window = Find(handle))
+    if (SDL_Window* window = Find(handle); window && !NativeWindowGone(window))
       SDL_MinimizeWindow(window);
   }
 
   void RestoreNativeWindow(HWND handle) override {
-    if (SDL_Window* window = Find(handle))
+    if (SDL_Window* window = Find(handle); window && !NativeWindowGone(window))
       SDL_RestoreWindow(window);
   }
 
   void RaiseNativeWindow(HWND handle) override {
-    if (SDL_Window* window = Find(handle))
+    if (SDL_Window* window = Find(handle); window && !NativeWindowGone(window))
       SDL_RaiseWindow(window);
   }
 
@@ -195,6 +201,8 @@ class SdlWindowDriver final : public WindowDriver {
         listener(event);
       Translate(event);
     }
+    ReportDisplayErrors();
+    CloseGoneWindows();
   }
 
   RECT DesktopRect() override {
@@ -307,7 +315,7 @@ class SdlWindowDriver final : public WindowDriver {
 
   bool RestoreDisplayMode() override {
     for (auto& [handle, window] : windows_) {
-      if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+      if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) && !NativeWindowGone(window))
         SDL_SetWindowFullscreen(window, 0);
     }
     return true;
@@ -334,6 +342,21 @@ class SdlWindowDriver final : public WindowDriver {
   }
 
  private:
+  // SDL hides a window before it destroys it, and it waits for the unmap of a window it takes for shown.
+  // A window another program destroyed is never unmapped again, and the server answers no question
+  // about it (SDL may have read a failed answer as shown), so SDL is told of an unmap first. Were SDL to
+  // take it for shown all the same, it is left to SDL as it is: the process ends soon after such a
+  // window is closed.
+  static void DestroySdlWindow(SDL_Window* window) {
+    if (NativeWindowGone(window)) {
+      ReportUnmapped(window);
+      SDL_PumpEvents();
+      if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0)
+        return;
+    }
+    SDL_DestroyWindow(window);
+  }
+
   bool StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
       return true;
@@ -380,10 +403,25 @@ class SdlWindowDriver final : public WindowDriver {
     return focus ? focus : HandleOf(windowId);
   }
 
+  // A window another program destroyed is closed as the window manager closes it, once: the program
+  // ends as it does on a close, and its last calls on the window are refused harmlessly.
+  void CloseGoneWindows() {
+    for (const auto& [handle, window] : windows_) {
+      if (gone_.count(handle) != 0 || !NativeWindowGone(window))
+        continue;
+      gone_.insert(handle);
+      platform::Note("The window was destroyed by another program: it is closed");
+      PostMessageA(handle, WM_CLOSE, 0, 0);
+    }
+  }
+
   void Translate(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
         NotifyQuitRequest();
+        break;
+      case SDL_SYSWMEVENT:
+        NoteSystemEvent(event.syswm.msg);
         break;
       case SDL_WINDOWEVENT: {
         HWND window = HandleOf(event.window.windowID);
@@ -477,6 +515,7 @@ class SdlWindowDriver final : public WindowDriver {
   std::map<HWND, SDL_Window*> windows_;  // owned
   std::map<HWND, POINT> origins_;        // each window's place as the program set it
   std::map<Uint32, HWND> byId_;
+  std::set<HWND> gone_;                                  // windows another program destroyed, closed already
   std::map<std::pair<bool, int>, SDL_Cursor*> cursors_;  // owned
   CursorShape shape_;
   bool cursorVisible_ = true;

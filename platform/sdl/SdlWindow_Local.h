@@ -6,13 +6,34 @@
 #include <string>
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace platform::sdl {
 
 // Once SDL's video has started: a broken connection to the display ends the program at once through
 // platform::NotifyDisplayLost instead of through the system library's exit(), whose teardown would
-// talk to the dead connection. Nothing for a video driver that has no such connection to watch.
+// talk to the dead connection. A protocol error (a request the server refused) does not end the
+// program: it is recorded for ReportDisplayErrors, and SDL passes on the system's own events
+// (SDL_SYSWMEVENT) for NoteSystemEvent. Nothing for a video driver that has no such connection to watch.
 void WatchDisplayConnection();
+
+// Tells each kind of protocol error (its code and request) met since the last call once, through
+// platform::Note: an error that recurs every frame gives one line. Main thread.
+void ReportDisplayErrors();
+
+// Forgets the errors met and told and the windows found gone, for a window driver that starts afresh.
+void ForgetDisplayErrors();
+
+// Takes in one of the system's events (an SDL_SYSWMEVENT's message): a window's destruction is noted.
+void NoteSystemEvent(const SDL_SysWMmsg* message);
+
+// Whether `window`'s system window is gone: another client destroyed it (its destruction was reported,
+// or a request on it was refused because it no longer exists). False for a video driver other than X11.
+bool NativeWindowGone(SDL_Window* window);
+
+// Has SDL hear, at its next reading of events, that `window`'s system window is unmapped, as the server
+// tells of a window it unmaps. Nothing for a video driver other than X11.
+void ReportUnmapped(SDL_Window* window);
 
 // Whether a window manager looks after `window`'s screen. Without one, SDL's full-screen request is
 // never answered and SDL waits for the answer a tenth of a second each time. True for a video

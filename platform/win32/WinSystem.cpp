@@ -6,6 +6,7 @@
 #endif
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +89,8 @@ namespace {
 std::atomic<SuddenEnd> g_suddenEnd{nullptr};
 static_assert(std::atomic<SuddenEnd>::is_always_lock_free, "read in a signal handler");
 
+NoteReceiver g_noteReceiver = nullptr;
+
 }  // namespace
 
 void SetSuddenEnd(SuddenEnd end) {
@@ -99,6 +102,17 @@ void RunSuddenEnd() {
   const SuddenEnd end = g_suddenEnd.exchange(nullptr);
   if (end != nullptr)
     end();
+}
+
+void SetNoteReceiver(NoteReceiver receiver) {
+  g_noteReceiver = receiver;
+}
+
+void Note(const std::string& line) {
+  if (g_noteReceiver != nullptr)
+    g_noteReceiver(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace platform

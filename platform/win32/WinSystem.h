@@ -42,4 +42,12 @@ void SetSuddenEnd(SuddenEnd end);
 // Called by the signal handler that ends the process at once.
 void RunSuddenEnd();
 
+// The back end's notes for the program's log: a line on something the system did that the program goes
+// on from (an X protocol error, the window destroyed by another program). The receiver set last takes
+// them; without one they go to stderr. Main thread only; null removes the receiver.
+using NoteReceiver = void (*)(const std::string& line);
+void SetNoteReceiver(NoteReceiver receiver);
+// Hands `line` (no line end) to the receiver.
+void Note(const std::string& line);
+
 }  // namespace platform

@@ -195,6 +195,23 @@ TEST_F(MessageManagerTest, AnUnwritableLogSaysSoAndSendsWarningsAndErrorsToStder
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The platform layer's notes go to the last log made, as warnings; once it is gone they go to stderr.
+TEST_F(MessageManagerTest, TheLastLogMadeTakesThePlatformsNotesAsWarnings) {
+  MessageManager first("Game", 0, 0, "", "first");
+  {
+    MessageManager last("Game", 0, 0, "", "last");
+    platform::Note("X protocol error BadWindow");
+    ASSERT_EQ(last.GetRecordCount(), 1);
+    EXPECT_EQ(last.GetRecord(0).type, LogRecord::kWarning);
+    EXPECT_EQ(last.GetRecord(0).text, "\nWarning: X protocol error BadWindow!\n\n");
+    EXPECT_EQ(first.GetRecordCount(), 0);
+  }
+  testing::internal::CaptureStderr();
+  platform::Note("after the log");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "after the log\n");
+  EXPECT_EQ(first.GetRecordCount(), 0);
+}
+
 TEST_F(MessageManagerTest, EveryPlaceAnEntryIsShownNamesFilesAsTheHostDoes) {
   // The engine names files in its Windows form; the page, the records, stderr and the thrown text name
   // them as the host does, in the entry's own words.

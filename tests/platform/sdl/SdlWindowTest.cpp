@@ -200,6 +200,102 @@ TEST_F(RealWindow, ABrokenDisplayConnectionEndsTheProgramAtOnceWithTheLogsLine) 
   window_.reset();
 }
 
+// Xlib's own handler of a refused request ends the process through exit(), whose teardown then waits
+// on the display for good. While one of these lives, such an end is made at once, so that it shows as a
+// failure and not as a hang.
+class EndAtOnceOnExit {
+ public:
+  EndAtOnceOnExit() {
+    static const bool registered = std::atexit([] {
+                                     if (armed)
+                                       std::_Exit(3);
+                                   }) == 0;
+    armed = registered;
+  }
+  ~EndAtOnceOnExit() { armed = false; }
+
+ private:
+  static inline bool armed = false;
+};
+
+// The log's warnings that hold `text`.
+int CountWarnings(const MessageManager& log, const std::string& text) {
+  int count = 0;
+  for (int i = 0; i < log.GetRecordCount(); ++i) {
+    const LogRecord record = log.GetRecord(i);
+    if (record.type == LogRecord::kWarning && record.text.find(text) != std::string::npos)
+      ++count;
+  }
+  return count;
+}
+
+// Every warning of the log, a line each, for a failure's message.
+std::string Warnings(const MessageManager& log) {
+  std::string text;
+  for (int i = 0; i < log.GetRecordCount(); ++i) {
+    const LogRecord record = log.GetRecord(i);
+    if (record.type == LogRecord::kWarning)
+      text += record.text;
+  }
+  return text;
+}
+
+// Xlib's own handler of a refused request ends the process; here each kind of refusal is logged once,
+// however often it comes, and the program goes on.
+TEST_F(RealWindow, ARefusedRequestIsLoggedOncePerKindAndTheProgramGoesOn) {
+  SDL_Window* sdl = platform::sdl::WindowFromHandle(window_->GetHandle());
+  ASSERT_NE(sdl, nullptr);
+  if (sdltest::XConnectionSocket(sdl) < 0)
+    GTEST_SKIP() << "not an X display";
+  const EndAtOnceOnExit endAtOnce;
+  Pump();
+  const char* const kinds[] = {
+      "X protocol error BadWindow (invalid Window parameter), request 3 (X_GetWindowAttributes)",
+      "X protocol error BadAtom (invalid Atom parameter), request 17 (X_GetAtomName)"};
+  ASSERT_TRUE(sdltest::MakeRefusedRequests(sdl, 3));
+  Pump();
+  for (const char* kind : kinds)
+    EXPECT_EQ(CountWarnings(*log_, kind), 1) << Warnings(*log_);
+  // Met again in a later frame: nothing more.
+  ASSERT_TRUE(sdltest::MakeRefusedRequests(sdl, 2));
+  Pump();
+  for (const char* kind : kinds)
+    EXPECT_EQ(CountWarnings(*log_, kind), 1) << Warnings(*log_);
+  EXPECT_TRUE(config_->GetBool("exit")) << "a refused request is no close";
+  EXPECT_TRUE(IsWindow(window_->GetHandle()));
+}
+
+// Another program destroys the window: it is closed as a close from the window manager closes it, once,
+// and the engine then lets it go without anything waiting for the window that is not there.
+TEST_F(RealWindow, AWindowDestroyedByAnotherProgramIsClosedAsTheWindowManagerClosesIt) {
+  SDL_Window* sdl = platform::sdl::WindowFromHandle(window_->GetHandle());
+  ASSERT_NE(sdl, nullptr);
+  if (sdltest::XConnectionSocket(sdl) < 0)
+    GTEST_SKIP() << "not an X display";
+  const EndAtOnceOnExit endAtOnce;
+  Pump();
+  ASSERT_TRUE(config_->GetBool("exit"));
+  ASSERT_TRUE(sdltest::DestroyFromAnotherClient(sdl));
+  for (int i = 0; i < 500 && config_->GetBool("exit"); ++i) {
+    Pump();
+    SDL_Delay(10);
+  }
+  EXPECT_FALSE(config_->GetBool("exit")) << "exit issued";
+  // The window's later changes and frames ask nothing of the window that is gone.
+  const HWND handle = window_->GetHandle();
+  window_->SetTitle("Other");
+  SetWindowLongA(handle, GWL_STYLE, GetWindowLongA(handle, GWL_STYLE) ^ static_cast<LONG>(WS_CAPTION));
+  SetWindowPos(handle, nullptr, 10, 20, 320, 240, SWP_NOZORDER | SWP_FRAMECHANGED);
+  ShowWindow(handle, SW_MINIMIZE);
+  ShowWindow(handle, SW_RESTORE);
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    SDL_Delay(10);
+  }
+  EXPECT_EQ(CountWarnings(*log_, "The window was destroyed by another program"), 1);
+  window_.reset();
+}
+
 TEST_F(RealWindow, ScancodesAndVirtualKeysRoundTrip) {
   for (int vk : {int('A'), int('Z'), int('0'), int('9'), VK_F1, VK_F12, VK_RETURN, VK_ESCAPE, VK_SPACE,
                  VK_LEFT, VK_NUMPAD0, VK_NUMPAD0 + 9, VK_OEM_2, VK_DELETE}) {

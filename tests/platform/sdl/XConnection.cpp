@@ -82,4 +82,33 @@ XPicture ReadXWindow(SDL_Window* window) {
   return picture;
 }
 
+bool MakeRefusedRequests(SDL_Window* window, int times) {
+  const XWindowOf x(window);
+  if (!x)
+    return false;
+  // An identifier of the connection's own range that nothing was made with.
+  const XID unmade = XAllocID(x.display);
+  for (int i = 0; i < times; ++i) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x.display, unmade, &attributes);
+    if (char* name = XGetAtomName(x.display, static_cast<Atom>(0x7FFFFFF0)))
+      XFree(name);
+  }
+  XSync(x.display, False);
+  return true;
+}
+
+bool DestroyFromAnotherClient(SDL_Window* window) {
+  const XWindowOf x(window);
+  if (!x)
+    return false;
+  Display* other = XOpenDisplay(DisplayString(x.display));
+  if (other == nullptr)
+    return false;
+  XDestroyWindow(other, x.window);
+  XSync(other, False);
+  XCloseDisplay(other);
+  return true;
+}
+
 }  // namespace sdltest

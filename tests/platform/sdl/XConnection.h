@@ -32,4 +32,12 @@ struct XPicture {
 };
 XPicture ReadXWindow(SDL_Window* window);
 
+// Requests the X server refuses, made on the window's own connection as a program's mistakes would be:
+// the attributes of a window that was never made and the name of an atom that was never made, `times`
+// each. False when the window is not on an X display.
+bool MakeRefusedRequests(SDL_Window* window, int times);
+
+// Destroys the window's X window from a connection of its own, as another program would.
+bool DestroyFromAnotherClient(SDL_Window* window);
+
 }  // namespace sdltest

@@ -1,0 +1,176 @@
+#include "tests/app/XClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace apptest {
+
+namespace {
+
+int Ignore(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// A connection of its own, closed at the end of the scope. A request the server refuses (the game's window
+// gone meanwhile) fails that call only: Xlib's own handler would end the test.
+struct Connection {
+  Connection() : display(XOpenDisplay(nullptr)), previous(XSetErrorHandler(Ignore)) {}
+  ~Connection() {
+    if (display != nullptr)
+      XCloseDisplay(display);
+    XSetErrorHandler(previous);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* display;
+  int (*previous)(Display*, XErrorEvent*);
+};
+
+unsigned long ProcessOf(Display* display, Window window) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  unsigned long pid = 0;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count == 1)
+    pid = *reinterpret_cast<unsigned long*>(data);
+  if (data != nullptr)
+    XFree(data);
+  return pid;
+}
+
+// A key or button event as the server would send it to the window, sent to the window.
+void Send(Display* display, Window window, XEvent& event, long mask) {
+  XSendEvent(display, window, True, mask, &event);
+}
+
+void Key(Display* display, Window window, KeySym symbol) {
+  XEvent event{};
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.time = CurrentTime;
+  event.xkey.x = 1;
+  event.xkey.y = 1;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(display, symbol);
+  event.xkey.type = KeyPress;
+  Send(display, window, event, KeyPressMask);
+  event.xkey.type = KeyRelease;
+  Send(display, window, event, KeyReleaseMask);
+}
+
+}  // namespace
+
+unsigned long FindWindowOf(pid_t pid) {
+  Connection x;
+  if (x.display == nullptr)
+    return 0;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(x.display, DefaultRootWindow(x.display), &root, &parent, &children, &count) == 0)
+    return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes{};
+    if (ProcessOf(x.display, children[i]) == static_cast<unsigned long>(pid) &&
+        XGetWindowAttributes(x.display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+      found = children[i];
+  }
+  if (children != nullptr)
+    XFree(children);
+  return found;
+}
+
+bool DestroyWindow(unsigned long window) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  XDestroyWindow(x.display, window);
+  XSync(x.display, False);
+  return true;
+}
+
+bool AskToClose(unsigned long window) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x.display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.display, window, False, NoEventMask, &event);
+  XSync(x.display, False);
+  return true;
+}
+
+bool TypeInto(unsigned long window, const std::string& text) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  for (const char c : text) {
+    const char name[2] = {c, '\0'};
+    Key(x.display, window, c == '\n' ? XK_Return : XStringToKeysym(name));
+  }
+  XSync(x.display, False);
+  return true;
+}
+
+bool ClickIn(unsigned long window, int x, int y) {
+  Connection c;
+  if (c.display == nullptr)
+    return false;
+  XWarpPointer(c.display, 0, window, 0, 0, 0, 0, x, y);
+  XSync(c.display, False);
+  XEvent event{};
+  event.xbutton.display = c.display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(c.display);
+  event.xbutton.time = CurrentTime;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  event.xbutton.same_screen = True;
+  event.xbutton.button = Button1;
+  event.xbutton.type = ButtonPress;
+  Send(c.display, window, event, ButtonPressMask);
+  event.xbutton.type = ButtonRelease;
+  event.xbutton.state = Button1Mask;
+  Send(c.display, window, event, ButtonReleaseMask);
+  XSync(c.display, False);
+  return true;
+}
+
+bool WindowSize(unsigned long window, int& width, int& height) {
+  Connection x;
+  XWindowAttributes attributes{};
+  if (x.display == nullptr || XGetWindowAttributes(x.display, window, &attributes) == 0)
+    return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+bool PixelAt(unsigned long window, int x, int y, unsigned& rgb) {
+  Connection c;
+  if (c.display == nullptr)
+    return false;
+  XImage* image = XGetImage(c.display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return false;
+  rgb = static_cast<unsigned>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return true;
+}
+
+}  // namespace apptest
