@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,14 @@ namespace apptest {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// A file's whole text (empty when it cannot be read): the game's log, its settings.
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct Outcome {  // a game's end, when it ended within the bound
   bool ended = false;

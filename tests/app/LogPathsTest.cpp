@@ -17,14 +17,8 @@
 namespace {
 
 using apptest::Clock;
+using apptest::ReadText;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Starts the game on the display, waits until it has read its save files and stops it; its stderr.
 std::string RunUntilStarted(const fs::path& home, const fs::path& user) {

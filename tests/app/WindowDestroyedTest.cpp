@@ -19,14 +19,8 @@
 namespace {
 
 using apptest::Clock;
+using apptest::ReadText;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Waits (at most `bound`) until `ready` holds; whether it did.
 template <class Ready>
