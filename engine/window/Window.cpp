@@ -283,11 +283,17 @@ LRESULT Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           config_->ExecuteLine("exit", nullptr);
           return 0;
         case SC_MINIMIZE:
-          minimisePending_ = false;
-          if (hostWindow_)
+          if (hostWindow_) {
+            minimisePending_ = false;
             return 0;
-          minimised_ = 1;
-          break;
+          }
+          // The default handling asks the system. The window counts as minimised once the system has
+          // carried that out, which comes back as this same command; a system that refuses says nothing.
+          DefWindowProcA(window, message, wParam, lParam);
+          minimised_ = IsIconic(window) ? 1 : 0;
+          if (minimised_)
+            minimisePending_ = false;
+          return 0;
         case SC_MAXIMIZE:
           if (!hostWindow_ && !fullScreen_)
             SwitchFullScreenVariable(true);
@@ -295,6 +301,7 @@ LRESULT Window::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case SC_RESTORE:
           if (window_) {
             minimised_ = 0;
+            minimisePending_ = false;
             if (fullScreen_ && !hostWindow_)
               ApplyGamma();
           }

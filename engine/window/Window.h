@@ -55,7 +55,8 @@ class Window {
   // Without a host: the focused window is this one. With a host: the focused window is this one, the host
   // or one of the host's ancestors.
   bool HasFocus() const;
-  // Posts the minimise system command; the window is minimised when the message is dispatched.
+  // Posts the minimise system command, which asks the system when it is dispatched; IsMinimised holds
+  // once the system has carried it out. Until then, and after a refusal, the window stays drawn.
   void Minimize();
   void SetTitle(const std::string& text);
   // A cursor of the program's own resources (the arrow for an unknown id).
@@ -110,7 +111,8 @@ class Window {
   std::vector<WindowKeyEvent> keyEvents_;
 
   bool classRegistered_ = false;
-  // A minimise was posted and has not been dispatched yet: focus loss posts no second one meanwhile.
+  // A minimise was posted and the window has since been neither minimised nor given the focus back:
+  // focus loss posts no second one meanwhile, nor another after the system has refused one.
   bool minimisePending_ = false;
   // Return's state at the last Alt+Enter check: a held press switches once, not every frame.
   bool returnWasDown_ = false;

@@ -26,6 +26,12 @@ void HeadlessWindowDriver::DestroyNativeWindow(HWND window) {
   native_.erase(window);
 }
 
+void HeadlessWindowDriver::MinimiseNativeWindow(HWND window) {
+  ++minimiseRequests_;
+  if (!refuseMinimise_)
+    pending_.push_back([window] { NotifyMinimised(window, true); });
+}
+
 void HeadlessWindowDriver::PumpEvents() {
   // Events pushed while these run (a procedure reacting) wait for the next pump.
   auto events = std::move(pending_);
@@ -49,6 +55,7 @@ void HeadlessWindowDriver::PushKey(HWND window, int virtualKey, bool release) {
     // F10 and Alt combinations are system keys, as on Windows.
     bool system = alt || virtualKey == 0x79;
     LPARAM lParam = 1 | (alt ? KF_ALTDOWN_BIT : 0);
+    NotifyInput(window);
     PostMessageA(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(virtualKey), lParam);
     if (release) {
       lParam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);

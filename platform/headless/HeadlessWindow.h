@@ -2,7 +2,8 @@
 // The headless window driver: windows exist only as the layer's records, the desktop is 1024x768 at
 // 60 Hz in 32 bits, and the system's side is played by the test. What a test pushes (a close request,
 // keys, characters, focus changes, minimise and restore) waits until the next PeekMessageA, as real
-// events do; keys held for GetAsyncKeyState, the cursor and the message boxes shown are plain state.
+// events do, and so does the minimise the program asks for; keys held for GetAsyncKeyState, the cursor
+// and the message boxes shown are plain state.
 // Faults come from the plan: a step the system refuses.
 //
 // Tests take a fresh driver (and a fresh window layer) with InstallHeadlessWindows(). Main thread only.
@@ -54,6 +55,10 @@ class HeadlessWindowDriver : public WindowDriver {
   void PushFocus(HWND window);
   void PushMinimise(HWND window);
   void PushRestore(HWND window);
+  // The system leaves the program's minimise requests undone, as a tiling window manager or none at all
+  // does; by default it carries each out at the next pump.
+  void RefuseMinimise(bool refuse) { refuseMinimise_ = refuse; }
+  int MinimiseRequests() const { return minimiseRequests_; }
   // A key held down, as GetAsyncKeyState reads it.
   void SetKeyDown(int virtualKey, bool down);
 
@@ -70,7 +75,7 @@ class HeadlessWindowDriver : public WindowDriver {
   bool CreateNativeWindow(const WindowRecord& window) override;
   void DestroyNativeWindow(HWND window) override;
   void UpdateNativeWindow(const WindowRecord& window) override {}
-  void MinimiseNativeWindow(HWND window) override {}
+  void MinimiseNativeWindow(HWND window) override;
   void RestoreNativeWindow(HWND window) override {}
   void RaiseNativeWindow(HWND window) override { raised_.push_back(window); }
   void PumpEvents() override;
@@ -98,6 +103,8 @@ class HeadlessWindowDriver : public WindowDriver {
   bool cursorVisible_ = true;
   CursorShape cursorShape_;
   int displayRestores_ = 0;
+  bool refuseMinimise_ = false;
+  int minimiseRequests_ = 0;
 };
 
 // The driver the layer starts with.

@@ -454,8 +454,16 @@ class SdlWindowDriver final : public WindowDriver {
         }
         break;
       }
+      case SDL_MOUSEBUTTONDOWN:
+        if (HWND window = HandleOf(event.button.windowID))
+          NotifyInput(window);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+          if (HWND shown = HandleOf(event.key.windowID))
+            NotifyInput(shown);
+        }
         HWND window = KeyTarget(event.key.windowID);
         int vk = VirtualKeyFromScancode(event.key.keysym.scancode);
         if (!window || !vk)

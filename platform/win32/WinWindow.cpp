@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/win32/WinSystem.h"
+#include "platform/win32/WinTime.h"
 #include "platform/win32/WindowLayer_Local.h"
 
 namespace platform::window_layer {
@@ -92,19 +94,48 @@ bool IsInside(HWND window, HWND ancestor) {
   return false;
 }
 
+namespace {
+
+// Ends the window's minimise request without a minimise: the keyboard goes back to the window that had
+// it, unless the system has given it to something else meanwhile. `refused`: the system never carried
+// it out (else the program withdrew it by a restore).
+void EndMinimiseRequest(HWND window, bool refused) {
+  LayerState& s = State();
+  HWND back = nullptr;
+  {
+    std::lock_guard lock(s.mutex);
+    WindowEntry* e = FindEntry(window);
+    if (!e || !e->minimiseAsked)
+      return;
+    const HWND had = e->minimiseAsked->focus;
+    e->minimiseAsked.reset();
+    if (had && !s.focus && FindEntry(had) && IsInside(had, window)) {
+      s.focus = had;
+      back = had;
+    }
+  }
+  if (refused)
+    platform::Note("The system did not minimise the window: it stays on the screen and the game goes on");
+  if (back)
+    PostMessageA(back, WM_SETFOCUS, 0, 0);
+}
+
+}  // namespace
+
 void MinimiseWindow(HWND window) {
   LayerState& s = State();
   HWND lostFocus = nullptr;
   {
     std::lock_guard lock(s.mutex);
     WindowEntry* e = FindEntry(window);
-    if (!e || e->record.minimised)
+    if (!e || e->record.minimised || e->minimiseAsked)
       return;
-    e->record.minimised = true;
+    // The keyboard leaves a window as soon as it is being minimised, as it does on Windows.
     if (s.focus && IsInside(s.focus, window)) {
       lostFocus = s.focus;
       s.focus = nullptr;
     }
+    e->minimiseAsked = MinimiseRequest{GetTickCount(), lostFocus};
   }
   s.driver->MinimiseNativeWindow(window);
   if (lostFocus)
@@ -113,14 +144,37 @@ void MinimiseWindow(HWND window) {
 
 void RestoreWindow(HWND window) {
   LayerState& s = State();
+  bool wasMinimised = false;
+  bool asked = false;
   {
     std::lock_guard lock(s.mutex);
     WindowEntry* e = FindEntry(window);
-    if (!e || !e->record.minimised)
+    if (!e)
       return;
+    wasMinimised = e->record.minimised;
+    asked = e->minimiseAsked.has_value();
     e->record.minimised = false;
   }
-  s.driver->RestoreNativeWindow(window);
+  if (wasMinimised) {
+    s.driver->RestoreNativeWindow(window);
+  } else if (asked) {
+    EndMinimiseRequest(window, false);  // withdrawn before the system carried it out
+  }
+}
+
+void EndRefusedMinimises() {
+  LayerState& s = State();
+  std::vector<HWND> refused;
+  {
+    std::lock_guard lock(s.mutex);
+    const DWORD now = GetTickCount();
+    for (auto& [handle, entry] : s.windows) {
+      if (entry.minimiseAsked && now - entry.minimiseAsked->askedAt >= kMinimiseWait)
+        refused.push_back(handle);
+    }
+  }
+  for (HWND window : refused)
+    EndMinimiseRequest(window, true);
 }
 
 }  // namespace platform::window_layer
@@ -152,8 +206,11 @@ void NotifyFocusGained(HWND window) {
   HWND old = nullptr;
   {
     std::lock_guard lock(s.mutex);
-    if (!FindEntry(window))
+    WindowEntry* e = FindEntry(window);
+    if (!e)
       return;
+    // A window the system gives the keyboard is not being minimised: a request still waiting was refused.
+    e->minimiseAsked.reset();
     if (s.focus && IsInside(s.focus, window))
       return;  // the focus stays on the child that had it
     old = s.focus;
@@ -169,6 +226,8 @@ void NotifyFocusLost(HWND window) {
   HWND old = nullptr;
   {
     std::lock_guard lock(s.mutex);
+    if (WindowEntry* e = FindEntry(window); e && e->minimiseAsked)
+      e->minimiseAsked->focus = nullptr;  // the keyboard went elsewhere: a refused minimise keeps it there
     if (!s.focus || !IsInside(s.focus, window))
       return;
     old = s.focus;
@@ -182,11 +241,38 @@ void NotifyMinimised(HWND window, bool minimised) {
   {
     std::lock_guard lock(s.mutex);
     WindowEntry* e = FindEntry(window);
-    if (!e || e->record.minimised == minimised)
+    if (!e)
+      return;
+    e->minimiseAsked.reset();
+    if (e->record.minimised == minimised)
       return;
     e->record.minimised = minimised;
   }
   PostMessageA(window, WM_SYSCOMMAND, minimised ? SC_MINIMIZE : SC_RESTORE, 0);
+}
+
+void NotifyInput(HWND window) {
+  HWND asked = nullptr;
+  {
+    LayerState& s = State();
+    std::lock_guard lock(s.mutex);
+    for (HWND top = window; WindowEntry* e = FindEntry(top); top = e->record.parent) {
+      if (!e->record.parent) {
+        asked = e->minimiseAsked ? top : nullptr;
+        break;
+      }
+    }
+  }
+  // A window that takes the user's keys and clicks is still on the screen.
+  if (asked)
+    EndMinimiseRequest(asked, true);
+}
+
+bool IsMinimiseAsked(HWND window) {
+  LayerState& s = State();
+  std::lock_guard lock(s.mutex);
+  WindowEntry* e = FindEntry(window);
+  return e && e->minimiseAsked;
 }
 
 void NotifyMoved(HWND window, int x, int y) {

@@ -74,9 +74,19 @@ void InstallWindowDriver(std::unique_ptr<WindowDriver> driver);
 WindowDriver& CurrentWindowDriver();
 
 // What the driver reports.
-void NotifyFocusGained(HWND window);                     // the system gave the window the keyboard
-void NotifyFocusLost(HWND window);                       // ... and took it away
-void NotifyMinimised(HWND window, bool minimised);       // queues SC_MINIMIZE / SC_RESTORE on a change
+void NotifyFocusGained(HWND window);  // the system gave the window the keyboard
+void NotifyFocusLost(HWND window);    // ... and took it away
+// The system minimised (true) or restored the window: queues SC_MINIMIZE / SC_RESTORE on a change. A
+// minimise the program asks for (MinimiseNativeWindow) counts only once this reports it carried out; one
+// left undone for kMinimiseWait, or one the user's input in the window shows refused, ends as a restore
+// ends, with the keyboard back in the window.
+void NotifyMinimised(HWND window, bool minimised);
+// How long, in milliseconds, a minimise the system has not carried out is waited for.
+constexpr DWORD kMinimiseWait = 500;
+// A key or a mouse button went down in the window.
+void NotifyInput(HWND window);
+// Whether the program has asked the system to minimise the window and is still waiting for it.
+bool IsMinimiseAsked(HWND window);
 void NotifyMoved(HWND window, int x, int y);             // the window's top-left corner on the screen
 void NotifyResized(HWND window, int width, int height);  // queues WM_SIZE
 // The system asked every top-level window to close (an application quit request): WM_CLOSE to each.

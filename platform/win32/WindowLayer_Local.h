@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,21 @@ struct ClassEntry {
   HCURSOR cursor = nullptr;
 };
 
+// A minimise the program asked of the system, not carried out yet. The system may refuse it without a
+// word (an X window manager that does not iconify, or none at all), so the layer waits only so long.
+struct MinimiseRequest {
+  DWORD askedAt = 0;  // GetTickCount when asked
+  // The window (or its child) that had the keyboard when the minimise was asked; null once the system
+  // has moved the keyboard elsewhere. A refused minimise gives the keyboard back to it.
+  HWND focus = nullptr;
+};
+
 struct WindowEntry {
   WindowRecord record;
   WNDPROC proc = nullptr;
   HDC dc = nullptr;
   int dcTaken = 0;
+  std::optional<MinimiseRequest> minimiseAsked;
 };
 
 struct LayerState {
@@ -49,8 +60,13 @@ LayerState& State();
 std::uintptr_t NextHandle();
 WindowEntry* FindEntry(HWND window);  // call with the mutex held
 HWND DesktopHandle();
+// Asks the system to minimise the window. It counts as minimised (IsIconic, SC_MINIMIZE) only once
+// the driver reports it done (NotifyMinimised); meanwhile the window has no keyboard focus.
 void MinimiseWindow(HWND window);
 void RestoreWindow(HWND window);
+// Minimise requests that the system has left undone for kMinimiseWait, or that input into the still
+// shown window has proved refused, end as a restore ends: the keyboard goes back to the window.
+void EndRefusedMinimises();
 bool IsInside(HWND window, HWND ancestor);  // window is ancestor or below it; mutex held
 
 }  // namespace platform::window_layer

@@ -14,6 +14,7 @@
 #include "engine/core/Registry.h"
 #include "engine/files/FileManager.h"
 #include "engine/window/Window.h"
+#include "platform/headless/HeadlessClock.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/win32/WinCursor.h"
 #include "platform/win32/WinMessages.h"
@@ -169,8 +170,10 @@ TEST_F(WindowFixture, MinimiseAndRestoreCommandsTrackTheState) {
   Window& window = Make(true);
   config_->v_gamma = 5.0f;
   window.WindowProc(window.GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(window.IsMinimised());
-  EXPECT_TRUE(IsIconic(window.GetHandle())) << "the default handling minimises";
+  EXPECT_FALSE(window.IsMinimised()) << "asked of the system, not carried out yet";
+  Frame();
+  EXPECT_TRUE(window.IsMinimised()) << "the system has minimised it";
+  EXPECT_TRUE(IsIconic(window.GetHandle())) << "the default handling asks the system";
   window.WindowProc(window.GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(window.IsMinimised());
   EXPECT_FALSE(IsIconic(window.GetHandle()));
@@ -274,6 +277,7 @@ TEST_F(WindowFixture, FocusLossMinimisesOnceUntilRestored) {
   window.Update();
   EXPECT_EQ(CountMinimiseCommands(), 1) << "one minimise while it is on its way";
   window.WindowProc(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Frame();
   ASSERT_TRUE(window.IsMinimised());
   window.Update();
   EXPECT_EQ(CountMinimiseCommands(), 0) << "none while minimised";
@@ -292,6 +296,44 @@ TEST_F(WindowFixture, FocusLossMinimisesOnceUntilRestored) {
   Frame();
   EXPECT_EQ(CountMinimiseCommands(), 0);
   EXPECT_FALSE(keeper.IsMinimised());
+}
+
+// A window manager that does not iconify (a tiling one, or none) leaves the request undone and says
+// nothing: the window is not minimised, gets the keyboard back, and answers keys and focus loss as before.
+TEST_F(WindowFixture, AMinimiseTheSystemLeavesUndoneLeavesTheWindowAnswering) {
+  Window& window = Make(true);
+  system_->RefuseMinimise(true);
+  Frame();
+  ASSERT_TRUE(window.HasFocus());
+  window.Minimize();
+  Frame();
+  EXPECT_FALSE(window.HasFocus()) << "the keyboard leaves a window being minimised";
+  EXPECT_FALSE(window.IsMinimised());
+  for (int frame = 0; frame < 3; ++frame)
+    Frame();
+  EXPECT_EQ(system_->MinimiseRequests(), 1) << "no second request while the first waits";
+
+  platform::headless::StepClockMilliseconds(platform::kMinimiseWait);
+  Frame();
+  EXPECT_TRUE(window.HasFocus()) << "the keyboard is back, as after a restore";
+  EXPECT_FALSE(window.IsMinimised());
+  Rearm();
+  system_->SetKeyDown(VK_LMENU, true);
+  system_->SetKeyDown(VK_RETURN, true);
+  window.Update();
+  EXPECT_TRUE(Issued("v_window_change_mode")) << "Alt+Enter answers";
+  system_->SetKeyDown(VK_LMENU, false);
+  system_->SetKeyDown(VK_RETURN, false);
+
+  system_->PushFocus(nullptr);
+  Frame();
+  Frame();
+  EXPECT_EQ(system_->MinimiseRequests(), 2) << "a later focus loss asks once more";
+  platform::headless::StepClockMilliseconds(platform::kMinimiseWait);
+  for (int frame = 0; frame < 3; ++frame)
+    Frame();
+  EXPECT_FALSE(window.HasFocus()) << "the focus went to another program: it stays there";
+  EXPECT_EQ(system_->MinimiseRequests(), 2) << "and the refused request is not asked again meanwhile";
 }
 
 TEST_F(WindowFixture, AltEnterSwitchesOncePerPress) {

@@ -17,6 +17,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/win32/WinMessages.h"
 #include "platform/win32/WinWindow.h"
+#include "platform/win32/WindowDriver.h"
 
 namespace CorvantisEngine {
 namespace {
@@ -294,6 +295,48 @@ TEST_F(RealWindow, AWindowDestroyedByAnotherProgramIsClosedAsTheWindowManagerClo
   }
   EXPECT_EQ(CountWarnings(*log_, "The window was destroyed by another program"), 1);
   window_.reset();
+}
+
+// With no window manager on the display, a minimise request is left undone and nothing says so: the
+// window gets the keyboard back, unminimised, as after a restore. A window manager that minimises by
+// unmapping the window is heard, and its restore too.
+TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
+  SDL_Window* sdl = platform::sdl::WindowFromHandle(window_->GetHandle());
+  ASSERT_NE(sdl, nullptr);
+  if (sdltest::XConnectionSocket(sdl) < 0)
+    GTEST_SKIP() << "not an X display";
+  const HWND handle = window_->GetHandle();
+  // Pumps for at most two seconds until `done` holds.
+  auto pumpUntil = [&](auto done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      Pump();
+      SDL_Delay(10);
+    }
+    return done();
+  };
+
+  SetFocus(handle);
+  Pump();
+  window_->Minimize();
+  Pump();
+  EXPECT_EQ(GetFocus(), nullptr) << "the keyboard leaves a window being minimised";
+  EXPECT_TRUE(pumpUntil([&] { return GetFocus() == handle; })) << "the keyboard never came back";
+  EXPECT_FALSE(IsIconic(handle));
+  EXPECT_FALSE(window_->IsMinimised());
+  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 1) << Warnings(*log_);
+
+  window_->Minimize();
+  Pump();
+  ASSERT_TRUE(sdltest::MapFromAnotherClient(sdl, false));
+  EXPECT_TRUE(pumpUntil([&] { return window_->IsMinimised(); })) << "the unmapped window is minimised";
+  EXPECT_TRUE(IsIconic(handle));
+  SDL_Delay(platform::kMinimiseWait + 100);
+  Pump();
+  EXPECT_TRUE(window_->IsMinimised()) << "a minimise carried out stays";
+  EXPECT_EQ(GetFocus(), nullptr);
+  ASSERT_TRUE(sdltest::MapFromAnotherClient(sdl, true));
+  EXPECT_TRUE(pumpUntil([&] { return !window_->IsMinimised(); })) << "mapped again, it is restored";
+  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 1);
 }
 
 TEST_F(RealWindow, ScancodesAndVirtualKeysRoundTrip) {

@@ -111,4 +111,21 @@ bool DestroyFromAnotherClient(SDL_Window* window) {
   return true;
 }
 
+bool MapFromAnotherClient(SDL_Window* window, bool mapped) {
+  const XWindowOf x(window);
+  if (!x)
+    return false;
+  Display* other = XOpenDisplay(DisplayString(x.display));
+  if (other == nullptr)
+    return false;
+  if (mapped) {
+    XMapWindow(other, x.window);
+  } else {
+    XUnmapWindow(other, x.window);
+  }
+  XSync(other, False);
+  XCloseDisplay(other);
+  return true;
+}
+
 }  // namespace sdltest

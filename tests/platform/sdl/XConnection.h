@@ -40,4 +40,8 @@ bool MakeRefusedRequests(SDL_Window* window, int times);
 // Destroys the window's X window from a connection of its own, as another program would.
 bool DestroyFromAnotherClient(SDL_Window* window);
 
+// Unmaps (mapped false) or maps the window's X window from a connection of its own, as a window manager
+// that minimises by unmapping and restores by mapping does.
+bool MapFromAnotherClient(SDL_Window* window, bool mapped);
+
 }  // namespace sdltest

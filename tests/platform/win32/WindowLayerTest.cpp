@@ -5,12 +5,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless/HeadlessClock.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/win32/WinCursor.h"
 #include "platform/win32/WinDialog.h"
 #include "platform/win32/WinMessages.h"
 #include "platform/win32/WinResources.h"
+#include "platform/win32/WinSystem.h"
 #include "platform/win32/WinWindow.h"
+#include "platform/win32/WindowDriver.h"
 
 namespace {
 
@@ -241,6 +244,80 @@ TEST_F(WindowLayer, DefaultHandlingOfCloseAndSystemCommands) {
   Pump();
   EXPECT_TRUE(IsIconic(other));
   EXPECT_NE(GetWindowLongA(other, GWL_STYLE) & WS_MINIMIZE, 0);
+}
+
+std::vector<std::string> g_notes;
+
+// A minimise the program asks for counts only once the system has carried it out. One the system leaves
+// undone (a window manager that does not iconify, or none) ends after half a second, or at once when the
+// still shown window takes a key, as a restore ends: the keyboard is back where it was.
+TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
+  enum class Then { Waits, TypesInto, FocusMovesAway, ProgramRestores, SystemCarriesOut };
+  struct Row {
+    const char* why;
+    Then then;
+    bool iconic;
+    bool focusBack;
+    bool noted;
+  };
+  const Row rows[] = {
+      {"half a second passes", Then::Waits, false, true, true},
+      {"the user types into the window, which is still shown", Then::TypesInto, false, true, true},
+      {"the user picks another program meanwhile", Then::FocusMovesAway, false, false, true},
+      {"the program restores it first", Then::ProgramRestores, false, true, false},
+      {"the system minimises it", Then::SystemCarriesOut, true, false, false},
+  };
+  platform::SetNoteReceiver([](const std::string& line) { g_notes.push_back(line); });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    g_notes.clear();
+    system_->RefuseMinimise(row.then != Then::SystemCarriesOut);
+    HWND window = Make();
+    HWND child = Make(window);
+    SetFocus(child);
+    Pump();
+    const int requests = system_->MinimiseRequests();
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_EQ(GetFocus(), nullptr) << "the keyboard leaves a window being minimised";
+    EXPECT_EQ(IsIconic(window), row.iconic);
+    // A second request while the first waits asks the system nothing more.
+    PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_EQ(system_->MinimiseRequests(), requests + 1);
+
+    platform::headless::StepClockMilliseconds(platform::kMinimiseWait - 1);
+    switch (row.then) {
+      case Then::Waits:
+      case Then::SystemCarriesOut:
+        break;
+      case Then::TypesInto:
+        system_->PushKey(window, 'A', true);
+        break;
+      case Then::FocusMovesAway:
+        system_->PushFocus(nullptr);
+        break;
+      case Then::ProgramRestores:
+        PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        break;
+    }
+    auto seen = Pump();
+    if (row.then == Then::Waits || row.then == Then::FocusMovesAway) {
+      EXPECT_EQ(GetFocus(), nullptr) << "still waiting for the system";
+      platform::headless::StepClockMilliseconds(1);
+      seen = Pump();
+    }
+    EXPECT_EQ(IsIconic(window), row.iconic);
+    EXPECT_EQ(GetFocus(), row.focusBack ? child : nullptr);
+    EXPECT_EQ(Saw(seen, WM_SETFOCUS, 0), row.focusBack);
+    EXPECT_EQ(g_notes.size(), row.noted ? 1u : 0u);
+    platform::headless::StepClockMilliseconds(platform::kMinimiseWait);
+    Pump();
+    EXPECT_EQ(IsIconic(window), row.iconic) << "nothing changes later";
+    EXPECT_EQ(GetFocus(), row.focusBack ? child : nullptr);
+    DestroyWindow(window);
+  }
+  platform::SetNoteReceiver(nullptr);
 }
 
 TEST_F(WindowLayer, QuitRequestClosesEveryTopLevelWindow) {
