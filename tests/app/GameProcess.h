@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,6 +149,85 @@ class Home {
 
  private:
   fs::path path_;
+};
+
+// A program of the test's own (an X server, a window manager), stopped and waited for at the end.
+class Helper {
+ public:
+  Helper() = default;
+  // Starts `arguments` (the program first, looked up in PATH) with this process's environment plus
+  // `extra`, its output thrown away; `displayFd`, when not negative, becomes its descriptor 3.
+  Helper(std::vector<std::string> arguments, const std::vector<std::string>& extra, int displayFd = -1) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+      variables.emplace_back(*entry);
+    variables.insert(variables.end(), extra.begin(), extra.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+      envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (displayFd >= 0)
+      posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Helper() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  mutable pid_t pid_ = -1;
+};
+
+// An Xvfb of the test's own on a display number it picks itself (a free one), with `arguments` added.
+class XServer {
+ public:
+  explicit XServer(const std::vector<std::string>& arguments) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+      return;
+    // The server writes its display number to descriptor 3 once it takes clients.
+    std::vector<std::string> command = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    server_ = std::make_unique<Helper>(command, std::vector<std::string>{}, ends[1]);
+    close(ends[1]);
+    std::string said;
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (said.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd readable{ends[0], POLLIN, 0};
+      if (poll(&readable, 1, 100) <= 0)
+        continue;
+      char buffer[32];
+      const ssize_t got = read(ends[0], buffer, sizeof buffer);
+      if (got <= 0)
+        break;
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ends[0]);
+    if (said.find('\n') != std::string::npos)
+      number_ = said.substr(0, said.find('\n'));
+  }
+  // The display number; empty when the server did not start.
+  const std::string& Number() const { return number_; }
+
+ private:
+  std::unique_ptr<Helper> server_;
+  std::string number_;
 };
 
 }  // namespace apptest

@@ -251,64 +251,6 @@ bool WriteAuthority(const fs::path& path, const std::vector<AuthEntry>& entries)
   return std::fclose(file) == 0 && written;
 }
 
-// An Xvfb that takes only clients with `cookie`, on a display number it picks itself (a free one).
-class CookieServer {
- public:
-  CookieServer(const fs::path& folder, const std::string& cookie) {
-    // The server takes every cookie of its file, whatever host and display the entry names.
-    const fs::path cookies = folder / "server-cookies";
-    if (!WriteAuthority(cookies, {{kFamilyLocal, "x", "0", cookie}}))
-      return;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-      return;
-    // The server writes its display number to descriptor 3 once it takes clients.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program = "Xvfb";
-    std::vector<std::string> arguments = {program,          "-displayfd", "3",  "-auth",
-                                          cookies.string(), "-nolisten",  "tcp"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&server_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-      server_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string said;
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (server_ > 0 && said.find('\n') == std::string::npos && Clock::now() < deadline) {
-      pollfd readable{ends[0], POLLIN, 0};
-      if (poll(&readable, 1, 100) <= 0)
-        continue;
-      char buffer[32];
-      const ssize_t got = read(ends[0], buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      said.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(ends[0]);
-    if (said.find('\n') != std::string::npos)
-      number_ = said.substr(0, said.find('\n'));
-  }
-  ~CookieServer() {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
-  // The display number; empty when the server did not start.
-  const std::string& Number() const { return number_; }
-
- private:
-  pid_t server_ = -1;
-  std::string number_;
-};
-
 // An X server that is there but refuses the game is reported as such, not as a missing server, with
 // the server's answer to the authorization the game has (the one the X library sends): a wrong cookie,
 // none. With the right one the game starts.
@@ -319,7 +261,11 @@ TEST(GameStartTest, ADisplayThatRefusesTheGameIsReportedWithTheServersAnswer) {
   ASSERT_FALSE(folder.Path().empty());
   const std::string right = "0123456789abcdef";
   const std::string wrong = "fedcba9876543210";
-  const CookieServer server(folder.Path(), right);
+  // An Xvfb that takes only clients with the right cookie: every cookie of its file, whatever host and
+  // display the entry names.
+  const fs::path serverCookies = folder.Path() / "server-cookies";
+  ASSERT_TRUE(WriteAuthority(serverCookies, {{kFamilyLocal, "x", "0", right}}));
+  const apptest::XServer server({"-auth", serverCookies.string()});
   const std::string& number = server.Number();
   ASSERT_FALSE(number.empty()) << "Xvfb did not start";
   char name[256] = {};

@@ -68,26 +68,38 @@ void Key(Display* display, Window window, KeySym symbol) {
 
 }  // namespace
 
-unsigned long FindWindowOf(pid_t pid) {
-  Connection x;
-  if (x.display == nullptr)
-    return 0;
+namespace {
+
+// The mapped window of process `pid` among `parent`'s children, or their children (a window manager puts
+// each top-level window into a frame of its own); 0 when there is none.
+Window FindMappedOf(Display* display, Window parent, unsigned long pid, int depth) {
   Window root = 0;
-  Window parent = 0;
+  Window up = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(x.display, DefaultRootWindow(x.display), &root, &parent, &children, &count) == 0)
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0)
     return 0;
   Window found = 0;
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     XWindowAttributes attributes{};
-    if (ProcessOf(x.display, children[i]) == static_cast<unsigned long>(pid) &&
-        XGetWindowAttributes(x.display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+    if (ProcessOf(display, children[i]) == pid &&
+        XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
       found = children[i];
   }
+  for (unsigned int i = 0; i < count && found == 0 && depth > 0; ++i)
+    found = FindMappedOf(display, children[i], pid, depth - 1);
   if (children != nullptr)
     XFree(children);
   return found;
+}
+
+}  // namespace
+
+unsigned long FindWindowOf(pid_t pid) {
+  Connection x;
+  if (x.display == nullptr)
+    return 0;
+  return FindMappedOf(x.display, DefaultRootWindow(x.display), static_cast<unsigned long>(pid), 1);
 }
 
 bool DestroyWindow(unsigned long window) {
@@ -171,6 +183,68 @@ bool PixelAt(unsigned long window, int x, int y, unsigned& rgb) {
   rgb = static_cast<unsigned>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
   XDestroyImage(image);
   return true;
+}
+
+bool WindowManagerRunning() {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     data != nullptr && count == 1;
+  if (data != nullptr)
+    XFree(data);
+  return found;
+}
+
+bool IsIconic(unsigned long window) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  const Atom state = XInternAtom(x.display, "WM_STATE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(x.display, window, state, 0, 2, False, state, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count >= 1)
+    iconic = *reinterpret_cast<unsigned long*>(data) == IconicState;
+  if (data != nullptr)
+    XFree(data);
+  return iconic;
+}
+
+bool Activate(unsigned long window) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x.display, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // asked by a pager, as a task bar asks
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.display, DefaultRootWindow(x.display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(x.display, False);
+  return true;
+}
+
+bool IsOnScreen(unsigned long window) {
+  Connection x;
+  XWindowAttributes attributes{};
+  return x.display != nullptr && XGetWindowAttributes(x.display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
 }
 
 }  // namespace apptest

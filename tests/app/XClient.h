@@ -9,8 +9,8 @@
 
 namespace apptest {
 
-// The mapped top-level window that process `pid` made (its _NET_WM_PID), on the display of DISPLAY; 0
-// when there is none (yet).
+// The mapped top-level window that process `pid` made (its _NET_WM_PID), on the display of DISPLAY, also
+// inside a window manager's frame; 0 when there is none (yet).
 unsigned long FindWindowOf(pid_t pid);
 
 // Each from a connection of this process's own, and false when the display cannot be opened.
@@ -28,5 +28,14 @@ bool ClickIn(unsigned long window, int x, int y);
 bool WindowSize(unsigned long window, int& width, int& height);
 // The colour the window shows at (x, y) as 0xRRGGBB; false when it cannot be read.
 bool PixelAt(unsigned long window, int x, int y, unsigned& rgb);
+
+// Whether a window manager runs on the display (it has named its check window on the root).
+bool WindowManagerRunning();
+// Whether the window manager holds the window iconic (its WM_STATE).
+bool IsIconic(unsigned long window);
+// Asks the window manager to bring the window back and give it the keyboard, as a task bar does.
+bool Activate(unsigned long window);
+// Whether the window is mapped and all its ancestors are.
+bool IsOnScreen(unsigned long window);
 
 }  // namespace apptest

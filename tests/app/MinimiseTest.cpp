@@ -1,0 +1,146 @@
+// The game's minimise button under the window managers a player may have: one that iconifies the window
+// (openbox), one that never does (i3, a tiling one) and none at all. Where the window is not minimised,
+// the game is drawn and answers again at once, as after a restore; where it is, coming back shows the
+// Paused window. Each row runs on an X server of its own, so the window manager ends with the row.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/app/GameProcess.h"
+#include "tests/app/GameScreen.h"
+#include "tests/app/XClient.h"
+
+namespace {
+
+using apptest::Clock;
+using apptest::LightAt;
+using apptest::WaitFor;
+namespace fs = std::filesystem;
+
+// Points of the screen in the windows' units: the level's minimise button on the right strip, the Paused
+// window's cream panel (beside its text, under its button) and its Resume button.
+constexpr int kMinimiseX = 778, kMinimiseY = 536;
+constexpr int kPanelX = 230, kPanelY = 200;
+constexpr int kResumeX = 400, kResumeY = 228;
+
+// DISPLAY set to another server while it lives, as this process's X clients read it.
+class DisplayVariable {
+ public:
+  explicit DisplayVariable(const std::string& value) {
+    if (const char* old = std::getenv("DISPLAY"))
+      old_ = old;
+    setenv("DISPLAY", value.c_str(), 1);
+  }
+  ~DisplayVariable() {
+    if (old_.empty()) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", old_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowManagerDoes) {
+  struct Row {
+    const char* why;
+    const char* manager;  // the program; null for none
+    bool iconifies;
+  };
+  const Row rows[] = {
+      {"no window manager: the request is left undone", nullptr, false},
+      {"i3 tiles windows and never iconifies one", "i3", false},
+      {"openbox iconifies the window", "openbox", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    if (row.manager != nullptr &&
+        std::system((std::string("command -v ") + row.manager + " >/dev/null 2>&1").c_str()) != 0) {
+      ADD_FAILURE() << row.manager << " is not installed (scripts/install-deps installs it)";
+      continue;
+    }
+    apptest::Home home;
+    ASSERT_FALSE(home.Path().empty());
+    const apptest::XServer server({"-screen", "0", "1024x768x24"});
+    ASSERT_FALSE(server.Number().empty()) << "Xvfb did not start";
+    const std::string display = ":" + server.Number();
+    const DisplayVariable variable(display);
+
+    std::unique_ptr<apptest::Helper> manager;
+    if (row.manager != nullptr) {
+      std::vector<std::string> command = {row.manager};
+      if (std::string(row.manager) == "i3") {
+        // A configuration of its own: i3's default one starts a wizard that asks questions.
+        const fs::path config = home.Path() / "i3.config";
+        std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        command = {"i3", "-c", config.string()};
+      } else {
+        command.push_back("--sm-disable");
+      }
+      manager = std::make_unique<apptest::Helper>(
+          command, std::vector<std::string>{"DISPLAY=" + display, "HOME=" + home.Path().string()});
+      ASSERT_TRUE(WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20)))
+          << row.manager << " did not start";
+    }
+
+    const fs::path user = home.Path() / "data" / "Pellucan Games" / "Brindlewick";
+    const apptest::Running game =
+        apptest::StartGame(home.Path(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(game.child, 0);
+    unsigned long window = 0;
+    WaitFor([&] { return (window = apptest::FindWindowOf(game.child)) != 0; }, std::chrono::seconds(60));
+    if (window == 0 || !apptest::PlayTo(apptest::Where::Level, window, user)) {
+      kill(game.child, SIGKILL);
+      const apptest::Outcome outcome = apptest::FinishGame(game, std::chrono::seconds(5));
+      ADD_FAILURE() << "the level never came:\n" << outcome.err;
+      continue;
+    }
+    ASSERT_FALSE(LightAt(window, kPanelX, kPanelY)) << "the level is played, not paused";
+
+    apptest::Click(window, kMinimiseX, kMinimiseY);
+    if (row.iconifies) {
+      EXPECT_TRUE(WaitFor([&] { return apptest::IsIconic(window); }, std::chrono::seconds(10)))
+          << "the window manager did not iconify the window";
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      EXPECT_TRUE(apptest::IsIconic(window)) << "the window came back by itself";
+      apptest::Activate(window);
+      EXPECT_TRUE(WaitFor([&] { return apptest::IsOnScreen(window) && !apptest::IsIconic(window); },
+                          std::chrono::seconds(10)))
+          << "the window did not come back";
+    }
+    // The Paused window, drawn whole: the game answers again.
+    const auto shown = Clock::now();
+    const bool paused = WaitFor([&] { return LightAt(window, kPanelX, kPanelY); }, std::chrono::seconds(10));
+    EXPECT_TRUE(paused) << "the Paused window was not drawn";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown);
+    EXPECT_FALSE(apptest::IsIconic(window));
+    RecordProperty(std::string("paused_window_after_ms_") + (row.manager != nullptr ? row.manager : "none"),
+                   static_cast<int>(waited.count()));
+    // Resume answers: the Paused window fades away and the level is played again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    bool resumed = false;
+    for (int attempt = 0; attempt < 3 && paused && !resumed; ++attempt) {
+      apptest::Click(window, kResumeX, kResumeY);
+      resumed = WaitFor([&] { return !LightAt(window, kPanelX, kPanelY); }, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(resumed || !paused) << "Resume did not answer";
+
+    ASSERT_TRUE(apptest::AskToClose(window));
+    const apptest::Outcome outcome = apptest::FinishGame(game, std::chrono::seconds(20));
+    EXPECT_TRUE(outcome.ended) << "the game did not end on a close";
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::string log = apptest::ReadText(user / "Brindlewick.html");
+    EXPECT_EQ(log.find("The system did not minimise the window") != std::string::npos, !row.iconifies);
+  }
+}
+
+}  // namespace
