@@ -124,17 +124,20 @@ endfunction()
 
 # brindlewick_write_test_list(<file>)
 # Writes the list of the test executables made by brindlewick_test, one a line: the name, the time
-# limit of each of its tests in seconds, the executable's path and its source files, separated by tabs.
-# scripts/test-unprivileged finds in those sources which executables must hold permission tests. Called
-# once every test folder has been added.
+# limit of each of its tests in seconds, the executable's path within the build folder and its source
+# files, separated by tabs. scripts/test-unprivileged finds in those sources which executables must hold
+# permission tests, and takes the executables from the build folder it is given: a build folder copied
+# or moved elsewhere runs its own. Called once every test folder has been added.
 function(brindlewick_write_test_list file)
   get_property(executables GLOBAL PROPERTY BRINDLEWICK_TEST_EXECUTABLES)
-  set(lines "# name\ttest time limit (s)\tpath\tsource files\n")
+  set(lines "# name\ttest time limit (s)\tpath within the build folder\tsource files\n")
   foreach(name ${executables})
     get_target_property(timeout ${name} BRINDLEWICK_TEST_TIMEOUT)
     get_target_property(folder ${name} SOURCE_DIR)
     get_target_property(sources ${name} SOURCES)
-    set(line "${name}\t${timeout}\t$<TARGET_FILE:${name}>")
+    get_target_property(output ${name} RUNTIME_OUTPUT_DIRECTORY)
+    file(RELATIVE_PATH within ${CMAKE_BINARY_DIR} ${output})
+    set(line "${name}\t${timeout}\t${within}/$<TARGET_FILE_NAME:${name}>")
     foreach(source ${sources})
       if(NOT IS_ABSOLUTE ${source})
         set(source ${folder}/${source})

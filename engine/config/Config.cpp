@@ -533,8 +533,12 @@ bool Config::Save() {
     file->Commit();
     file->Close();
     if (!files_->ReplaceFile(temporary, iniPath_)) {
+      // Taken before the message is built: the order in which a call's arguments are evaluated is
+      // unspecified, and the path's code may run first.
+      const int replaceError = errno;
       throw FileError(
-          "Failed to open \"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) + "\" file", errno);
+          "Failed to open \"" + FileManager::GetFullPath(files_->ResolvePath(iniPath_)) + "\" file",
+          replaceError);
     }
     return true;
   } catch (const FileError& error) {

@@ -33,7 +33,8 @@ FileBinary::FileBinary(MessageManager* log, const std::string& name, bool write,
   if (write) {
     handle_ = _fsopen(full.c_str(), "wb", _SH_DENYNO);
     if (handle_ == nullptr) {
-      throw FileError(OpenErrorText(name), errno);
+      const int openError = errno;  // before the message is built, which may run first
+      throw FileError(OpenErrorText(name), openError);
     }
     return;
   }
@@ -105,9 +106,10 @@ void FileBinary::Close() {
   const bool flushed = !write_ || std::fflush(handle) == 0;
   const int flushError = errno;
   const bool closed = std::fclose(handle) == 0;
+  const int closeError = errno;
   if (write_ && !(flushed && closed)) {
     throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file",
-                    flushed ? errno : flushError);
+                    flushed ? closeError : flushError);
   }
 }
 
@@ -116,7 +118,8 @@ void FileBinary::Flush(bool toDisk) {
     return;
   }
   if (std::fflush(handle_) != 0 || (toDisk && _commit(_fileno(handle_)) != 0)) {
-    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file", errno);
+    const int writeError = errno;  // before the message is built, which may run first
+    throw FileError("Failed to write " + CountText(size_) + " bytes from \"" + name_ + "\" file", writeError);
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/test-unprivileged's own checks, without running a test as another user.
 #   find:  which executables must hold permission tests, in a made-up build folder: its list of test
-#          executables, their sources, and executables that answer --gtest_list_tests.
+#          executables, their sources, and executables that answer --gtest_list_tests; a copy of that
+#          folder is read for its own executables.
 #   count: its count of a run from the reports and exit statuses the run leaves, put together from the
 #          GoogleTest reports in reports/.
 # Each case names what the script must print; a case that must fail fails with it.
@@ -60,7 +61,7 @@ EOF
   listing test_c
   printf '# name\ttest time limit (s)\tpath\tsource files\n' >"$build/tests/test-executables.txt"
   for name in a b c; do
-    printf 'test_%s\t30\t%s\t%s\n' "$name" "$build/tests/test_$name" \
+    printf 'test_%s\t30\ttests/test_%s\t%s\n' "$name" "$name" \
       "$tmp/sources/${name^^}Test.cpp" >>"$build/tests/test-executables.txt"
   done
 }
@@ -92,8 +93,37 @@ find_cases() {
   make_build
   rm "$build/tests/test_b"
   expect "an executable missing from the build" 1 \
-    "test_b is missing from the build ($build/tests/test_b); its sources define BPermissionsTest" \
+    "test_b is missing from the build folder $build (no tests/test_b there); its sources define BPermissionsTest" \
     "$script" --find "$build"
+
+  # A build folder copied elsewhere (to be run where another user can reach it, say) is read for its
+  # own executables, whatever the folder it was built in still holds.
+  make_build
+  rm -rf "$tmp/copy"
+  cp -a "$build" "$tmp/copy"
+  rm "$tmp/copy/tests/test_b"
+  expect "an executable missing from a copy of the build folder" 1 \
+    "test_b is missing from the build folder $tmp/copy (no tests/test_b there)" "$script" --find "$tmp/copy"
+  make_build
+  rm -rf "$tmp/copy"
+  cp -a "$build" "$tmp/copy"
+  listing test_a
+  rm "$build/tests/test_b"
+  expect "a copy of the build folder that has every executable" 0 "test_a" "$script" --find "$tmp/copy"
+  if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
+    echo "FAIL: the executables to run from the copy are not test_a (90 s) and test_b (120 s):"
+    sed 's/^/    /' "$tmp/output"
+    failures=$((failures + 1))
+  fi
+  # A list that names the executables by full paths, in the folder the copy was made from.
+  make_build
+  rm -rf "$tmp/copy"
+  cp -a "$build" "$tmp/copy"
+  sed -i "s#\ttests/#\t$build/tests/#" "$tmp/copy/tests/test-executables.txt"
+  rm "$tmp/copy/tests/test_b"
+  expect "a list naming the executables of another build folder" 1 \
+    "test_b is listed by its full path $build/tests/test_b, not by its path within $tmp/copy" \
+    "$script" --find "$tmp/copy"
 
   make_build
   listing test_a

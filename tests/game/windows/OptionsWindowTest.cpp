@@ -1,7 +1,7 @@
 // The options window: volumes to scroll positions, live volumes (small moves ignored), the looping
-// slider sound while dragging, video-mode stepping without wrap-around, OK (settings applied, the mode
-// change issued), defaults (window stays open), cancel (volumes of the show restored), and a window-mode
-// switch made elsewhere showing in the full-screen box.
+// slider sound while dragging (stopped by closing the window mid-drag), video-mode stepping without
+// wrap-around, OK (settings applied, the mode change issued), defaults (window stays open), cancel (volumes
+// of the show restored), and a window-mode switch made elsewhere showing in the full-screen box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +119,17 @@ TEST_F(OptionsWindowTest, DraggingTheSoundScrollPlaysTheSliderLoop) {
   music_->thumb->pressedFlag = 1;
   SoundFrame();
   EXPECT_EQ(audio_->GetSoundState(kSliderSound), Sound::kStopped) << "only the sound scroll plays it";
+  music_->thumb->pressedFlag = 0;
+
+  // Closed with the thumb still held, the window stops the loop it started: no frame of its own follows
+  // to see the thumb let go.
+  sound_->thumb->pressedFlag = 1;
+  SoundFrame();
+  ASSERT_EQ(audio_->GetSoundState(kSliderSound), Sound::kPlaying);
+  options_->Hide();
+  SoundFrame();
+  EXPECT_FALSE(options_->IsActive());
+  EXPECT_EQ(audio_->GetSoundState(kSliderSound), Sound::kStopped) << "a closed window leaves no loop behind";
 }
 
 TEST_F(OptionsWindowTest, ModesStepWithoutWrappingAndOkAppliesThem) {
