@@ -30,6 +30,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     return FALSE;
   LayerState& s = State();
   s.driver->PumpEvents();
+  EndRefusedMinimises();
   std::lock_guard lock(s.mutex);
   for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
     if (!Matches(*it, window, filterMin, filterMax))
