@@ -325,6 +325,20 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   EXPECT_FALSE(window_->IsMinimised());
   EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 1) << Warnings(*log_);
 
+  // A click in the window, which is still on the screen, shows the request refused at once.
+  window_->Minimize();
+  Pump();
+  ASSERT_EQ(GetFocus(), nullptr);
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = SDL_GetWindowID(sdl);
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  ASSERT_EQ(SDL_PushEvent(&click), 1);
+  Pump();
+  EXPECT_EQ(GetFocus(), handle) << "the click did not end the request";
+  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 2);
+
   window_->Minimize();
   Pump();
   ASSERT_TRUE(sdltest::MapFromAnotherClient(sdl, false));
@@ -336,7 +350,7 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   EXPECT_EQ(GetFocus(), nullptr);
   ASSERT_TRUE(sdltest::MapFromAnotherClient(sdl, true));
   EXPECT_TRUE(pumpUntil([&] { return !window_->IsMinimised(); })) << "mapped again, it is restored";
-  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 1);
+  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 2);
 }
 
 TEST_F(RealWindow, ScancodesAndVirtualKeysRoundTrip) {
