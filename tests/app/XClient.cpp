@@ -28,21 +28,40 @@ struct Connection {
   int (*previous)(Display*, XErrorEvent*);
 };
 
-unsigned long ProcessOf(Display* display, Window window) {
-  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-  Atom type = 0;
+// The first 32-bit value of a window's property of the given type; false when it has none.
+bool ReadWord(Display* display, Window window, const char* property, Atom type, unsigned long& value) {
+  Atom actual = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  unsigned long pid = 0;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32 && count == 1)
-    pid = *reinterpret_cast<unsigned long*>(data);
+  const bool found = XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False,
+                                        type, &actual, &format, &count, &after, &data) == Success &&
+                     data != nullptr && format == 32 && count == 1;
+  if (found)
+    value = *reinterpret_cast<unsigned long*>(data);
   if (data != nullptr)
     XFree(data);
-  return pid;
+  return found;
+}
+
+unsigned long ProcessOf(Display* display, Window window) {
+  unsigned long pid = 0;
+  return ReadWord(display, window, "_NET_WM_PID", XA_CARDINAL, pid) ? pid : 0;
+}
+
+// A client message of `type` about `window` with `first` as its first value (the time second), sent to
+// `to` for the clients that select `mask` there.
+void SendMessage(Display* display, Window to, long mask, Window window, const char* type, long first) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, to, False, mask, &event);
+  XSync(display, False);
 }
 
 // A key or button event as the server would send it to the window, sent to the window.
@@ -115,15 +134,8 @@ bool AskToClose(unsigned long window) {
   Connection x;
   if (x.display == nullptr)
     return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(x.display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x.display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x.display, window, False, NoEventMask, &event);
-  XSync(x.display, False);
+  SendMessage(x.display, window, NoEventMask, window, "WM_PROTOCOLS",
+              static_cast<long>(XInternAtom(x.display, "WM_DELETE_WINDOW", False)));
   return true;
 }
 
@@ -187,56 +199,26 @@ bool PixelAt(unsigned long window, int x, int y, unsigned& rgb) {
 
 bool WindowManagerRunning() {
   Connection x;
-  if (x.display == nullptr)
-    return false;
-  const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False,
-                                        XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                     data != nullptr && count == 1;
-  if (data != nullptr)
-    XFree(data);
-  return found;
+  unsigned long check = 0;
+  return x.display != nullptr &&
+         ReadWord(x.display, DefaultRootWindow(x.display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, check);
 }
 
 bool IsIconic(unsigned long window) {
   Connection x;
-  if (x.display == nullptr)
-    return false;
-  const Atom state = XInternAtom(x.display, "WM_STATE", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool iconic = false;
-  if (XGetWindowProperty(x.display, window, state, 0, 2, False, state, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32 && count >= 1)
-    iconic = *reinterpret_cast<unsigned long*>(data) == IconicState;
-  if (data != nullptr)
-    XFree(data);
-  return iconic;
+  unsigned long state = 0;
+  return x.display != nullptr &&
+         ReadWord(x.display, window, "WM_STATE", XInternAtom(x.display, "WM_STATE", False), state) &&
+         state == IconicState;
 }
 
 bool Activate(unsigned long window) {
   Connection x;
   if (x.display == nullptr)
     return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(x.display, "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // asked by a pager, as a task bar asks
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x.display, DefaultRootWindow(x.display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(x.display, False);
+  // As a task bar asks (the request's source: a pager).
+  SendMessage(x.display, DefaultRootWindow(x.display), SubstructureRedirectMask | SubstructureNotifyMask,
+              window, "_NET_ACTIVE_WINDOW", 2);
   return true;
 }
 

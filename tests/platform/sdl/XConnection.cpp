@@ -98,34 +98,37 @@ bool MakeRefusedRequests(SDL_Window* window, int times) {
   return true;
 }
 
-bool DestroyFromAnotherClient(SDL_Window* window) {
+namespace {
+
+// Runs `act` on the window's X window from a connection of its own, as another program would.
+template <class Act>
+bool FromAnotherClient(SDL_Window* window, Act act) {
   const XWindowOf x(window);
   if (!x)
     return false;
   Display* other = XOpenDisplay(DisplayString(x.display));
   if (other == nullptr)
     return false;
-  XDestroyWindow(other, x.window);
+  act(other, x.window);
   XSync(other, False);
   XCloseDisplay(other);
   return true;
 }
 
+}  // namespace
+
+bool DestroyFromAnotherClient(SDL_Window* window) {
+  return FromAnotherClient(window, [](Display* other, Window target) { XDestroyWindow(other, target); });
+}
+
 bool MapFromAnotherClient(SDL_Window* window, bool mapped) {
-  const XWindowOf x(window);
-  if (!x)
-    return false;
-  Display* other = XOpenDisplay(DisplayString(x.display));
-  if (other == nullptr)
-    return false;
-  if (mapped) {
-    XMapWindow(other, x.window);
-  } else {
-    XUnmapWindow(other, x.window);
-  }
-  XSync(other, False);
-  XCloseDisplay(other);
-  return true;
+  return FromAnotherClient(window, [mapped](Display* other, Window target) {
+    if (mapped) {
+      XMapWindow(other, target);
+    } else {
+      XUnmapWindow(other, target);
+    }
+  });
 }
 
 }  // namespace sdltest
