@@ -244,6 +244,14 @@ float GUITextControl::FirstLineY(std::size_t count) const {
   return rest + (size.y - step * static_cast<float>(count)) * 0.5f;
 }
 
+float GUITextControl::MeasureWidth(const std::wstring& line) const {
+  const GUIFont* current = CurrentFont();
+  if (current == nullptr) {
+    return 0.0f;
+  }
+  return current->GetTextSize(line, 0.0f, fontSize > 0.0f ? fontSize : current->size).x;
+}
+
 GUITextControl::TextBox GUITextControl::MeasureLines() const {
   TextBox box;
   GUIFont* current = CurrentFont();

@@ -59,6 +59,9 @@ class GUITextControl : public GUIControl {
     CorvantisEngine::Vector2 high;
   };
   TextBox MeasureLines() const;
+  // The width of a text drawn as one line at the size set (`fontSize`, or the font's own); 0 without a
+  // font.
+  float MeasureWidth(const std::wstring& line) const;
 
   CorvantisEngine::GUIFontManager* fontManager;
   GUIFontTool* fontTool;
