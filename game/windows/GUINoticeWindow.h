@@ -10,18 +10,30 @@
 // ("/window/button_0") or ENTER answers 20; the game then shows the next notice or goes back to the
 // window the notice came over.
 //
+// The whole text fits the panel between the title and the button, whatever the folders: a folder or a
+// file's path is cut in its middle ("/home/anna/…/Pellucan Games/Brindlewick/profiles") to at most a
+// line of the panel (the log has them whole); when the lines are still too many, the panel grows
+// (within the screen, the title moving up with it), then the text is drawn smaller and the paths are
+// cut shorter, until it fits. Each notice starts from the window file's layout.
+//
 // Main thread only; nothing throws.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Vector.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/SaveProblems.h"
 #include "game/windows/GUIMenuWindow.h"
 
 namespace CorvantisEngine {
 class GUIButton;
+}
+
+namespace GUITools {
+class GUIControl;
 }
 
 namespace Puzzle {
@@ -48,12 +60,47 @@ class GUINoticeWindow : public GameFramework::GUIFrameworkWindow, public GUIMenu
   // A folder as the notice shows it: the home folder as "~".
   static std::string ShortFolder(const std::string& hostPath);
 
+  using Measure = std::function<float(const std::wstring&)>;
+  // `path` as it is when `measure` finds it at most `maxWidth` wide; else its start and its end around
+  // "…", cut at its slashes where that keeps the most of it (at least its first folder when it can),
+  // or within its names when no cut at the slashes fits. Never wider than `maxWidth`, but for a lone
+  // "…" when nothing else is.
+  static std::wstring FitPath(const std::wstring& path, float maxWidth, const Measure& measure);
+
  private:
+  // What a notice says with its paths drawn at most `pathWidth` wide.
+  using Composer = std::function<std::wstring(float pathWidth)>;
+  // A control's place as the window file gives it.
+  struct Place {
+    GUITools::GUIControl* control = nullptr;
+    CorvantisEngine::Vector2 position;
+    CorvantisEngine::Vector2 size;
+  };
+  // How much of the screen's room the panel takes (0: the window file's panel, 1: all of it), the
+  // text's scale and the share of a line that a path may take.
+  struct Layout {
+    float growth;
+    float scale;
+    float pathShare;
+  };
+
+  static Place PlaceOf(GUITools::GUIControl* control);
+
   std::wstring UnsavedText(const std::vector<GameFramework::SaveProblems::WriteFailure>& failures,
-                           bool closing) const;
+                           bool closing, float pathWidth) const;
+  std::wstring UnreadText(const std::vector<std::string>& unread, bool settingsLost, float pathWidth) const;
+  // The text composed for the roomiest layout it fits (or the tightest one), that layout applied.
+  void FitText(const Composer& compose);
+  void ApplyLayout(const Layout& layout);
 
   std::string saveFolder;
   CorvantisEngine::GUIButton* okButton;
+  Place panel;
+  Place titleMountPlace;
+  Place titlePlace;
+  Place textPlace;
+  Place buttonPlace;
+  float textFontSize = -1.0f;  // the text's size from the window file (0 or less: the font's own)
 };
 
 }  // namespace Puzzle

@@ -6,11 +6,16 @@
 // close from the window manager or a stop signal still ends the game at once. A settings file that
 // cannot be read is named with the warning that settings changed now are lost.
 //
+// A notice names every place that failed, each folder cut in its middle when long, and the whole text
+// lies inside the panel between the title and the button, for one to three places and folders short,
+// long or long without a blank.
+//
 // A full disk is a link from the settings' temporary file to /dev/full (the game process is the test
 // process, so its name is known); a read-only folder is held permission bits.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,7 +25,9 @@
 
 #include "engine/Engine.h"
 #include "engine/config/Config.h"
+#include "engine/core/StringUtils.h"
 #include "engine/gui/GUISlider.h"
+#include "engine/gui/GUIWindow.h"
 #include "engine/window/Window.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/GUIGameLogicMenuWindowBase.h"
@@ -29,11 +36,13 @@
 #include "framework/GameLogicBase.h"
 #include "framework/ProfileBase.h"
 #include "framework/ProfileManagerBase.h"
+#include "framework/SaveProblems.h"
 #include "game/Game.h"
 #include "game/windows/GUIMenuWindow.h"
 #include "game/windows/GUINoticeWindow.h"
 #include "platform/headless/HeadlessClock.h"
 #include "tests/game/GameFlowFixture.h"
+#include "tests/game/NoticeFit.h"
 #include "tests/game/windows/InputScript.h"
 #include "tests/support/HeldToPermissions.h"
 #include "tools/gui/GUIControl.h"
@@ -216,6 +225,19 @@ class QuitNoticeTest : public GameFlowFixture {
     ASSERT_TRUE(script_->RunUntil([this] { return game_->IsQuit(); }, 5)) << "the game ends when it is read";
   }
 
+  // The notice on screen, its panel and title slid in: its text inside the panel.
+  void ExpectTheTextInsideThePanel() {
+    ASSERT_TRUE(NoticeUp());
+    script_->Frames(50);
+    ASSERT_NO_FATAL_FAILURE(noticetest::ExpectTheTextInsideThePanel(*game_->GetNoticeWindow()));
+  }
+  static std::size_t Count(const std::wstring& text, const std::wstring& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
   std::unique_ptr<QuitGame> game_;
   std::unique_ptr<InputScript> script_;
 };
@@ -376,6 +398,155 @@ TEST_F(QuitNoticePermissionsTest, ASaveFolderAndPlayersFolderMadeReadOnlyInALeve
     ASSERT_NO_FATAL_FAILURE(SeeBothPlacesNamedTogether(L"the folder may not be written to"));
     script_.reset();
     game_.reset();
+  }
+}
+
+// The player's folder, the save folder's list of players and the settings all find the disk full under
+// a very long data folder: the one notice names the three places, and its text stays inside the panel
+// between the title and the OK button.
+TEST_F(QuitNoticeTest, ThreePlacesUnderAVeryLongFolderFitBetweenTheTitleAndTheButton) {
+  const std::filesystem::path home = Folder().Host("user_data") /
+                                     "a folder with a rather long name for saved games and all that" /
+                                     "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInItAndGoesOnAndOn" /
+                                     "and a third one below that, with a name as long as the others";
+  std::filesystem::create_directories(home);
+  SetEnvironment("XDG_DATA_HOME", home.string());
+  const std::filesystem::path saves = home / kMaker / kTitle;
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheMainMenu());
+  GameFramework::ProfileManagerBase* players = game_->GetProfileManager();
+  const std::string file = players->GetCurrentProfile()->GetFileName();
+  std::filesystem::create_symlink("/dev/full", saves / "profiles" / (file + ".tmp"));
+  std::filesystem::create_symlink("/dev/full", saves / "profiles.pmf.tmp");
+  std::filesystem::create_symlink("/dev/full",
+                                  saves / ("Brindlewick.ini." + std::to_string(::getpid()) + ".tmp"));
+  // The settings' failure is taken at the end of the frame that wrote them; the player's and the list's
+  // when they are written.
+  game_->GetEngine()->GetConfig()->Save();
+  script_->Frames(1);
+  EXPECT_FALSE(players->GetCurrentProfile()->Save());
+  EXPECT_FALSE(players->SaveList());
+  ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told over the main menu";
+
+  const std::wstring text = NoticeText();
+  EXPECT_EQ(Count(text, L"Your progress cannot be saved in "), 2u) << text;
+  EXPECT_EQ(Count(text, L"Your settings cannot be saved in "), 1u) << text;
+  EXPECT_EQ(Count(text, L"/Pellucan Games/Brindlewick/profiles: the disk is full."), 1u) << text;
+  EXPECT_EQ(Count(text, L"/Pellucan Games/Brindlewick: the disk is full."), 2u) << text;
+  EXPECT_NE(text.find(L"Play on, but what you do now will be lost when you quit."), std::wstring::npos)
+      << text;
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTextInsideThePanel());
+}
+
+// One to three places under folders short, long with blanks and long without one (and a fourth without a
+// folder), in play and on the way out: every place named with the end of its folder, the text inside the
+// panel. A notice that fits the window file's panel keeps it, and a folder that fits a line is whole.
+TEST_F(QuitNoticeTest, NoticesOfOneToThreePlacesFitWhateverTheFolder) {
+  using Loss = GameFramework::SaveProblems::Loss;
+  struct Row {
+    const char* what;
+    std::string folder;  // the data folder, the players' files below it
+    std::size_t places;
+  };
+  std::string blanks;
+  for (int i = 0; i < 6; ++i)
+    blanks += "/a folder with a rather long name number " + std::to_string(i);
+  const std::string noBlank = "/" + std::string(700, 'x') + "/" + std::string(300, 'y');
+  const std::vector<Row> rows = {
+      {"short", "/home/anna/.local/share", 1},
+      {"short", "/home/anna/.local/share", 2},
+      {"short", "/home/anna/.local/share", 3},
+      {"long with blanks", "/home/anna" + blanks, 1},
+      {"long with blanks", "/home/anna" + blanks, 2},
+      {"long with blanks", "/home/anna" + blanks, 3},
+      {"long without a blank", noBlank, 1},
+      {"long without a blank", noBlank, 2},
+      {"long without a blank", noBlank, 3},
+      // Without a folder for saves at all: never with others in play, the longest notice there can be.
+      {"long without a blank, and no folder", noBlank, 4},
+  };
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheMainMenu());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(row.places) + " places");
+    const std::string saves = row.folder + "/Pellucan Games/Brindlewick";
+    GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
+    problems.Reset();  // each row's places are new ones
+    problems.AddWriteFailure(Loss::kProgress, saves + "/profiles", "the disk is full");
+    if (row.places > 1)
+      problems.AddWriteFailure(Loss::kProgress, saves, "the disk is read-only");
+    if (row.places > 2)
+      problems.AddWriteFailure(Loss::kSettings, saves, "the folder may not be written to");
+    if (row.places > 3)
+      problems.AddWriteFailure(Loss::kProgress, "",
+                               "the name of the folder for the player's data is too long");
+    ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200));
+    const std::wstring text = NoticeText();
+    EXPECT_EQ(Count(text, L"cannot be saved in "), std::min<std::size_t>(row.places, 3)) << text;
+    EXPECT_EQ(Count(text, L"so there is no folder to keep it in."), row.places > 3 ? 1u : 0u) << text;
+    EXPECT_EQ(Count(text, L"/Brindlewick/profiles: the disk is full."), 1u) << text;
+    EXPECT_EQ(Count(text, L"/Brindlewick: the disk is read-only."), row.places > 1 ? 1u : 0u) << text;
+    EXPECT_EQ(Count(text, L"/Brindlewick: the folder may not be written to."), row.places > 2 ? 1u : 0u)
+        << text;
+    const bool shortFolder = row.folder.size() < 30;
+    EXPECT_EQ(text.find(L"\u2026") == std::wstring::npos, shortFolder) << "cut only when long: " << text;
+    if (!shortFolder) {
+      EXPECT_EQ(Count(text, CorvantisEngine::StringToWStringCopy(row.folder.substr(0, 5))),
+                std::min<std::size_t>(row.places, 3))
+          << "its start kept: " << text;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheTextInsideThePanel());
+    if (shortFolder && row.places < 3) {
+      const noticetest::Rect panel = noticetest::NoticeRect(*game_->GetNoticeWindow(), "/window");
+      EXPECT_EQ(panel.high - panel.low, (CorvantisEngine::Vector2{540.0f, 360.0f}))
+          << "the window file's panel";
+    }
+    script_->Press(DIK_RETURN);
+    ASSERT_TRUE(WaitFor(game_->mainMenuWindow, 200)) << "then the main menu";
+  }
+
+  // On the way out (over the quit question, not a calm menu), three places under the longest folders.
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->mainMenuWindow, "/window/exit"));
+  ASSERT_TRUE(WaitFor(game_->exitWindow));
+  GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
+  problems.Reset();
+  problems.AddWriteFailure(Loss::kProgress, noBlank + blanks + "/profiles", "the disk is full");
+  problems.AddWriteFailure(Loss::kProgress, blanks + noBlank, "the disk is full");
+  problems.AddWriteFailure(Loss::kSettings, noBlank + blanks, "the disk is full");
+  ASSERT_NO_FATAL_FAILURE(ClickWhenShown(game_->exitWindow, "/window/button_1"));
+  ASSERT_TRUE(script_->RunUntil([this] { return NoticeUp(); }, 200)) << "told before the end";
+  const std::wstring text = NoticeText();
+  EXPECT_EQ(Count(text, L"could not be saved in "), 3u) << text;
+  EXPECT_NE(text.find(L"What was not saved is lost when the game closes."), std::wstring::npos) << text;
+  ASSERT_NO_FATAL_FAILURE(ExpectTheTextInsideThePanel());
+}
+
+// A path cut to a width (here one unit a character): whole when it fits; else its start and its end
+// around the ellipsis, at its slashes when that fits, within its names when not.
+TEST(NoticePathTest, APathIsCutInItsMiddleToTheWidth) {
+  const GUINoticeWindow::Measure measure = [](const std::wstring& text) {
+    return static_cast<float>(text.size());
+  };
+  struct Row {
+    const wchar_t* path;
+    float width;
+    const wchar_t* shown;
+  };
+  const Row rows[] = {
+      {L"/home/anna/Brindlewick", 40, L"/home/anna/Brindlewick"},
+      {L"/home/anna/a folder with a long name/Pellucan Games/Brindlewick/profiles", 50,
+       L"/home/anna/\u2026/Pellucan Games/Brindlewick/profiles"},
+      {L"~/a folder with a long name/and one more below it/Pellucan Games/Brindlewick", 45,
+       L"~/\u2026/Pellucan Games/Brindlewick"},
+      {L"/aaaaaaaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbbbbbb", 21, L"/aaaaaaa\u2026bbbbbbbbbbbb"},
+      {L"/aaaaaaaaaaaaaaaaaaaa/bb/cc", 12, L"/aaaa\u2026/bb/cc"},
+      {L"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 11, L"xxxx\u2026xxxxxx"},
+      {L"/home/anna/Brindlewick", 1, L"\u2026"},
+  };
+  for (const Row& row : rows) {
+    const std::wstring shown = GUINoticeWindow::FitPath(row.path, row.width, measure);
+    EXPECT_EQ(shown, row.shown) << CorvantisEngine::WStringToStringCopy(row.path);
+    EXPECT_LE(measure(shown), row.width) << CorvantisEngine::WStringToStringCopy(row.path);
   }
 }
 

@@ -232,6 +232,62 @@ void GUITextControl::Update() {
   QueueLines(drawn, *current);
 }
 
+float GUITextControl::FirstLineY(std::size_t count) const {
+  const float step = fontSizeInUse + lineSpace;
+  const float rest = step * static_cast<float>(count - 1);
+  if (Contains(alignmentV, "top")) {
+    return size.y - fontSizeInUse;
+  }
+  if (Contains(alignmentV, "bottom")) {
+    return rest;
+  }
+  return rest + (size.y - step * static_cast<float>(count)) * 0.5f;
+}
+
+float GUITextControl::MeasureWidth(const std::wstring& line) const {
+  const GUIFont* current = CurrentFont();
+  if (current == nullptr) {
+    return 0.0f;
+  }
+  return current->GetTextSize(line, 0.0f, fontSize > 0.0f ? fontSize : current->size).x;
+}
+
+GUITextControl::TextBox GUITextControl::MeasureLines() const {
+  TextBox box;
+  GUIFont* current = CurrentFont();
+  if (lines.empty() || current == nullptr) {
+    return box;
+  }
+  const bool left = Contains(alignmentH, "left");
+  const bool right = !left && Contains(alignmentH, "right");
+  const float step = fontSizeInUse + lineSpace;
+  // One line is aligned by its measured height, as the font manager aligns it; more are stepped down
+  // from the first.
+  float y = 0.0f;
+  float height = fontSizeInUse;
+  if (lines.size() > 1) {
+    y = FirstLineY(lines.size());
+  } else {
+    height = current->GetTextSize(lines.front(), 0.0f, fontSizeInUse).y;
+    if (Contains(alignmentV, "top")) {
+      y = size.y - height;
+    } else if (!Contains(alignmentV, "bottom")) {
+      y = (size.y - height) * 0.5f;
+    }
+  }
+  box.low = {size.x, y};
+  box.high = {0.0f, y + height};
+  for (const std::wstring& line : lines) {
+    const float width = current->GetTextSize(line, 0.0f, fontSizeInUse).x;
+    const float x = left ? 0.0f : right ? size.x - width : (size.x - width) * 0.5f;
+    box.low.x = std::min(box.low.x, x);
+    box.high.x = std::max(box.high.x, x + width);
+    box.low.y = y;
+    y -= step;
+  }
+  return box;
+}
+
 void GUITextControl::QueueLines(const std::vector<std::wstring>& drawn, GUIFont& current) {
   std::uint32_t horizontal = kAlignCentreX;
   if (Contains(alignmentH, "left")) {
@@ -247,12 +303,8 @@ void GUITextControl::QueueLines(const std::vector<std::wstring>& drawn, GUIFont&
   const float step = fontSizeInUse + lineSpace;
   if (n < 2) {
     vertical = top ? kAlignTop : bottom ? kAlignBottom : kAlignCentreY;
-  } else if (top) {
-    y = size.y - fontSizeInUse;
-  } else if (bottom) {
-    y = step * static_cast<float>(n - 1);
   } else {
-    y = step * static_cast<float>(n - 1) + (size.y - step * static_cast<float>(n)) * 0.5f;
+    y = FirstLineY(n);
   }
   Vector4 shade = colour;
   if (HasFader()) {

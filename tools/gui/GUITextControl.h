@@ -51,6 +51,18 @@ class GUITextControl : public GUIControl {
   // The text of a key expression.
   std::wstring BuildText(const std::string& expression) const;
 
+  // Where the laid-out lines are drawn (whole, unrotated), from the control's lower-left corner in GUI
+  // units: each line as wide as the font measures it at the size in use and that size high, placed as
+  // Update places it. All zero without lines or font. A text that fits lies within {0, 0} and `size`.
+  struct TextBox {
+    CorvantisEngine::Vector2 low;
+    CorvantisEngine::Vector2 high;
+  };
+  TextBox MeasureLines() const;
+  // The width of a text drawn as one line at the size set (`fontSize`, or the font's own); 0 without a
+  // font.
+  float MeasureWidth(const std::wstring& line) const;
+
   CorvantisEngine::GUIFontManager* fontManager;
   GUIFontTool* fontTool;
   GUITextTool* textTool;
@@ -82,6 +94,8 @@ class GUITextControl : public GUIControl {
   // The registered font of the index now (a font may go between frames).
   CorvantisEngine::GUIFont* CurrentFont() const;
   void AdvanceTypewriter(float dt);
+  // The height at which the first of `count` lines (two or more) is put, by the vertical alignment.
+  float FirstLineY(std::size_t count) const;
   void QueueLines(const std::vector<std::wstring>& drawn, CorvantisEngine::GUIFont& current);
 };
 

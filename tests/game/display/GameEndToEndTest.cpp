@@ -7,11 +7,14 @@
 // sound volume) and the log are checked. A second, shorter game (two levels, the picture cut in two) turns
 // the full screen off in the options, loses a level on purpose with the right button held to hurry the
 // tray, takes the relax-mode offer after the game-over window and quits from the main menu; the ini keeps
-// the window. Each screen is written as a PPM beside the test ("end_to_end_*.ppm" in the build's tests
-// folder).
+// the window. A third game, under a long data folder, finds the disk full for the player's file, the list
+// of players and the settings: the notice that names the three places fits its panel on the screen.
+// Each screen is written as a PPM beside the test ("end_to_end_*.ppm" in the build's tests folder).
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/config/Config.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
@@ -40,8 +44,10 @@
 #include "game/PuzzleElement.h"
 #include "game/windows/GUIMenuWindow.h"
 #include "game/windows/GUIMenuWindowManager.h"
+#include "game/windows/GUINoticeWindow.h"
 #include "platform/sdl/SdlBackend.h"
 #include "tests/game/GameFlowFixture.h"
+#include "tests/game/NoticeFit.h"
 #include "tests/game/windows/InputScript.h"
 #include "tests/support/SdlEvents.h"
 
@@ -64,6 +70,8 @@ constexpr std::size_t kStartGame = 11;
 constexpr std::size_t kOptions = 14;
 constexpr std::size_t kGameLogic = 16;
 constexpr std::size_t kPause = 17;
+constexpr std::size_t kGameLogicMenu = 18;
+constexpr std::size_t kMenuExit = 19;
 constexpr std::size_t kGameExit = 21;
 constexpr std::size_t kLevelComplete = 22;
 constexpr std::size_t kGameOver = 25;
@@ -447,6 +455,76 @@ TEST_F(GameEndToEndTest, ALostLevelOffersRelaxModeAndTheOptionsSwitchToAWindow) 
   // The ini keeps the window, the log holds no error.
   EXPECT_EQ(IniValue("v_fullscreen"), "0");
   ExpectCleanLog();
+}
+
+// Under a long data folder (one of its names without a blank), the disk is full for the player's file,
+// the list of players and the settings: the level's end writes the player and the list, the in-game menu
+// of the next level the settings, and leaving that level brings the one notice over the main menu. It
+// names the three places, and its text lies inside its panel between the title and the OK button.
+TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsItsPanel) {
+  if (!HasPack())
+    GTEST_SKIP() << "the data pack is not built";
+  const fs::path home = Folder().Host("user_data") / "a folder with a rather long name for saved games" /
+                        "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInIt" / "and a third one below that";
+  fs::create_directories(home);
+  SetEnvironment("XDG_DATA_HOME", home.string());
+  const fs::path saves = home / flowtest::kMaker / flowtest::kTitle;
+  // One stage of two levels and the first picture cut in two: the level ends after two pieces.
+  WriteLevels({2});
+  WriteSmallCut(2, 1);
+  Start();
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Anna", "20"));
+  ASSERT_NO_FATAL_FAILURE(StartSmallestLevel("20"));
+
+  const std::string player = game_->GetProfileManager()->GetCurrentProfile()->GetFileName();
+  fs::create_symlink("/dev/full", saves / "profiles" / (player + ".tmp"));
+  fs::create_symlink("/dev/full", saves / "profiles.pmf.tmp");
+  fs::create_symlink("/dev/full", saves / ("Brindlewick.ini." + std::to_string(::getpid()) + ".tmp"));
+
+  GameLogic* logic = Logic();
+  ::Puzzle::Puzzle* board = logic->GetBoard();
+  const auto end = Clock::now() + std::chrono::duration<double>(60.0);
+  while (!board->IsComplete() && Clock::now() < end && Logic() == logic) {
+    if (!PlaceOnePiece())
+      input_->Frames(5);
+  }
+  ASSERT_TRUE(board->IsComplete());
+  ASSERT_TRUE(Until([&] { return Active(kLevelComplete); })) << "the level-complete window";
+  Wait(3.0);
+  Click(kLevelComplete, "/window/button_0");
+  ASSERT_TRUE(Until([&] {
+    return Logic() != nullptr && Logic() != logic && Logic()->state == GameFramework::GameLogicBase::kRunning;
+  })) << "the next level starts";
+  Wait(2.0);
+  EXPECT_FALSE(game_->GetNoticeWindow()->IsActive()) << "nothing comes over the play";
+
+  // The in-game menu writes the settings as it goes; Main menu and Leave lead to the main menu.
+  Click(kGameLogic, "/menu");
+  ASSERT_TRUE(Until([&] { return Active(kGameLogicMenu); }, 10.0));
+  Wait(1.0);
+  Click(kGameLogicMenu, "/window/button_0");
+  ASSERT_TRUE(Until([&] { return Active(kMenuExit); }, 10.0));
+  Wait(1.0);
+  Click(kMenuExit, "/window/button_1");
+  const GUINoticeWindow* notice = game_->GetNoticeWindow();
+  ASSERT_TRUE(Until([&] { return notice->IsActive(); }, 10.0)) << "told over the main menu";
+  Wait(2.0);
+  Shot("21_notice_three_places");
+
+  const std::string lines = noticetest::NoticeLines(*notice);
+  std::string text = lines;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_NE(text.find("Your progress cannot be saved in "), std::string::npos) << lines;
+  EXPECT_NE(text.find("Pellucan Games/Brindlewick/profiles: the disk is full."), std::string::npos) << lines;
+  const std::string saveFolderFull = "Pellucan Games/Brindlewick: the disk is full.";
+  const std::size_t first = text.find(saveFolderFull);
+  EXPECT_TRUE(first != std::string::npos && text.find(saveFolderFull, first + 1) != std::string::npos)
+      << "the list and the settings: " << lines;
+  EXPECT_NE(text.find("Your settings cannot be saved in "), std::string::npos) << lines;
+  ASSERT_NO_FATAL_FAILURE(noticetest::ExpectTheTextInsideThePanel(*notice));
+
+  ClickOn(game_->GetNoticeWindow(), "/window/button_0");
+  ASSERT_TRUE(Until([&] { return Active(kMainMenu); }, 10.0)) << "read, the main menu is back";
 }
 
 }  // namespace

@@ -200,6 +200,50 @@ TEST_F(GUITextControlTest, AlignmentOfQueuedLines) {
   }
 }
 
+// The box the lines are drawn in, as the queued lines place them: two lines of 10 and 20 units, or one
+// of 15, in a 100 x 40 control with a line space of 2 (step 12).
+TEST_F(GUITextControlTest, MeasuredLinesAreWhereTheLinesAreQueued) {
+  struct Row {
+    const char* h;
+    const char* v;
+    const wchar_t* text;
+    Vector2 low;
+    Vector2 high;
+  };
+  const Row rows[] = {
+      {"center", "center", L"ab\ncdef", {40, 8}, {60, 30}},
+      {"left", "top", L"ab\ncdef", {0, 18}, {20, 40}},
+      {"right", "bottom", L"ab\ncdef", {80, 0}, {100, 22}},
+      {"center", "center", L"abc", {42.5f, 15}, {57.5f, 25}},
+      {"left", "top", L"abc", {0, 30}, {15, 40}},
+      {"right", "bottom", L"abc", {85, 0}, {100, 10}},
+  };
+  GUITextControl& c = Make({100, 40});
+  c.lineSpace = 2.0f;
+  c.SetVisible(true, false);
+  for (const Row& row : rows) {
+    c.alignmentH = row.h;
+    c.alignmentV = row.v;
+    c.SetText(row.text);
+    const GUITextControl::TextBox box = c.MeasureLines();
+    EXPECT_EQ(box.low, row.low) << row.h << " " << row.v << " "
+                                << CorvantisEngine::WStringToStringCopy(row.text);
+    EXPECT_EQ(box.high, row.high) << row.h << " " << row.v << " "
+                                  << CorvantisEngine::WStringToStringCopy(row.text);
+    c.Update();
+    const auto q = Queued();
+    ASSERT_FALSE(q.empty());
+    if (q.size() > 1) {
+      EXPECT_FLOAT_EQ(q.front().position.y, box.high.y - 10.0f) << row.v;
+      EXPECT_FLOAT_EQ(q.back().position.y, box.low.y) << row.v;
+    }
+  }
+  c.SetText(L"");
+  const GUITextControl::TextBox none = c.MeasureLines();
+  EXPECT_EQ(none.low, (Vector2{0, 0}));
+  EXPECT_EQ(none.high, (Vector2{0, 0}));
+}
+
 TEST_F(GUITextControlTest, ColourIsFadedWithTheControl) {
   GUITextControl& c = Make();
   c.colour = Vector4(1, 0.5f, 0, 0.8f);
