@@ -79,16 +79,21 @@ listing() {
   chmod 755 "$exe"
 }
 
+# The last --find printed both made-up executables with their limits; the argument tells the case.
+expect_both_found() {
+  if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
+    echo "FAIL: the executables to run$1 are not test_a (90 s) and test_b (120 s):"
+    sed 's/^/    /' "$tmp/output"
+    failures=$((failures + 1))
+  fi
+}
+
 find_cases() {
   local build=$tmp/build
   make_build
   # Each within the sum of its permission tests' limits and a minute.
   expect "both executables that hold permission tests are run" 0 "test_a" "$script" --find "$build"
-  if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
-    echo "FAIL: the executables to run are not test_a (90 s) and test_b (120 s):"
-    sed 's/^/    /' "$tmp/output"
-    failures=$((failures + 1))
-  fi
+  expect_both_found ""
 
   make_build
   rm "$build/tests/test_b"
@@ -110,11 +115,7 @@ find_cases() {
   listing test_a
   rm "$build/tests/test_b"
   expect "a copy of the build folder that has every executable" 0 "test_a" "$script" --find "$tmp/copy"
-  if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
-    echo "FAIL: the executables to run from the copy are not test_a (90 s) and test_b (120 s):"
-    sed 's/^/    /' "$tmp/output"
-    failures=$((failures + 1))
-  fi
+  expect_both_found " from the copy"
   # A list that names the executables by full paths, in the folder the copy was made from.
   make_build
   rm -rf "$tmp/copy"
