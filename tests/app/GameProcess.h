@@ -156,8 +156,10 @@ class Helper {
  public:
   Helper() = default;
   // Starts `arguments` (the program first, looked up in PATH) with this process's environment plus
-  // `extra`, its output thrown away; `displayFd`, when not negative, becomes its descriptor 3.
-  Helper(std::vector<std::string> arguments, const std::vector<std::string>& extra, int displayFd = -1) {
+  // `extra`; its output goes to the file `output` (thrown away when empty). `displayFd`, when not
+  // negative, becomes its descriptor 3.
+  Helper(std::vector<std::string> arguments, const std::vector<std::string>& extra, int displayFd = -1,
+         const std::string& output = "") {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry)
       variables.emplace_back(*entry);
@@ -174,8 +176,9 @@ class Helper {
     posix_spawn_file_actions_init(&actions);
     if (displayFd >= 0)
       posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* const sink = output.empty() ? "/dev/null" : output.c_str();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, sink, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -188,7 +191,12 @@ class Helper {
   }
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
-  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether it still runs; one that has ended is reaped here.
+  bool Running() const {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+      pid_ = -1;
+    return pid_ > 0;
+  }
 
  private:
   mutable pid_t pid_ = -1;

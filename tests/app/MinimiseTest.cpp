@@ -77,19 +77,27 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
 
     std::unique_ptr<apptest::Helper> manager;
     if (row.manager != nullptr) {
-      std::vector<std::string> command = {row.manager};
+      std::vector<std::string> command = {row.manager, "--sm-disable"};
       if (std::string(row.manager) == "i3") {
         // A configuration of its own: i3's default one starts a wizard that asks questions.
         const fs::path config = home.Path() / "i3.config";
         std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
         command = {"i3", "-c", config.string()};
-      } else {
-        command.push_back("--sm-disable");
       }
-      manager = std::make_unique<apptest::Helper>(
-          command, std::vector<std::string>{"DISPLAY=" + display, "HOME=" + home.Path().string()});
-      ASSERT_TRUE(WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20)))
-          << row.manager << " did not start";
+      // What it says goes to a file of the row's, shown should it not come up.
+      const fs::path said = home.Path() / "window-manager.log";
+      const std::vector<std::string> environment = {"DISPLAY=" + display, "HOME=" + home.Path().string()};
+      // The window manager is the test's scenery, not what it tests: one that does not come up is
+      // started once more before the row fails.
+      bool running = false;
+      for (int attempt = 0; attempt < 2 && !running; ++attempt) {
+        manager = std::make_unique<apptest::Helper>(command, environment, -1, said.string());
+        running = WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20));
+        if (!running)
+          std::ofstream(said, std::ios::app)
+              << "-- not running after 20 s: " << (manager->Running() ? "still up" : "ended") << "\n";
+      }
+      ASSERT_TRUE(running) << row.manager << " did not start, saying:\n" << apptest::ReadText(said);
     }
 
     const fs::path user = home.Path() / "data" / "Pellucan Games" / "Brindlewick";
