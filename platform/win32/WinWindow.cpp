@@ -82,6 +82,16 @@ HWND DesktopHandle() {
   return kDesktop;
 }
 
+HWND TopLevelOf(HWND window) {
+  HWND top = window;
+  while (WindowEntry* e = FindEntry(top)) {
+    if (!e->record.parent)
+      break;
+    top = e->record.parent;
+  }
+  return top;
+}
+
 bool IsInside(HWND window, HWND ancestor) {
   for (int depth = 0; window && depth < 64; ++depth) {
     if (window == ancestor)
@@ -256,12 +266,9 @@ void NotifyInput(HWND window) {
   {
     LayerState& s = State();
     std::lock_guard lock(s.mutex);
-    for (HWND top = window; WindowEntry* e = FindEntry(top); top = e->record.parent) {
-      if (!e->record.parent) {
-        asked = e->minimiseAsked ? top : nullptr;
-        break;
-      }
-    }
+    const HWND top = TopLevelOf(window);
+    if (WindowEntry* e = FindEntry(top); e && !e->record.parent && e->minimiseAsked)
+      asked = top;
   }
   // A window that takes the user's keys and clicks is still on the screen.
   if (asked)
@@ -628,11 +635,7 @@ BOOL SetForegroundWindow(HWND window) {
     std::lock_guard lock(s.mutex);
     if (!FindEntry(window))
       return FALSE;
-    while (WindowEntry* e = FindEntry(top)) {
-      if (!e->record.parent)
-        break;
-      top = e->record.parent;
-    }
+    top = TopLevelOf(window);
     focusInside = s.focus && IsInside(s.focus, top);
   }
   // The top-level window comes forward; the focus moves to it unless it already lies inside it.
@@ -656,11 +659,7 @@ HWND SetFocus(HWND window) {
     if (window == old)
       return old;
     s.focus = window;
-    while (WindowEntry* e = FindEntry(top)) {
-      if (!e->record.parent)
-        break;
-      top = e->record.parent;
-    }
+    top = TopLevelOf(window);
   }
   if (old)
     PostMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);

@@ -68,5 +68,8 @@ void RestoreWindow(HWND window);
 // shown window has proved refused, end as a restore ends: the keyboard goes back to the window.
 void EndRefusedMinimises();
 bool IsInside(HWND window, HWND ancestor);  // window is ancestor or below it; mutex held
+// The top-level window that holds `window` (itself when it has no parent, as far as the table knows it);
+// mutex held.
+HWND TopLevelOf(HWND window);
 
 }  // namespace platform::window_layer
