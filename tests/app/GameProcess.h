@@ -209,8 +209,10 @@ class XServer {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
       return;
-    // The server writes its display number to descriptor 3 once it takes clients.
-    std::vector<std::string> command = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp"};
+    // The server writes its display number to descriptor 3 once it takes clients. It never resets: a
+    // server resets whenever its last client leaves, and drops every connection it has just taken as it
+    // does, so a program starting while a test's own client comes and goes would be turned away.
+    std::vector<std::string> command = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     server_ = std::make_unique<Helper>(command, std::vector<std::string>{}, ends[1]);
     close(ends[1]);
