@@ -267,7 +267,7 @@ void NotifyInput(HWND window) {
     LayerState& s = State();
     std::lock_guard lock(s.mutex);
     const HWND top = TopLevelOf(window);
-    if (WindowEntry* e = FindEntry(top); e && !e->record.parent && e->minimiseAsked)
+    if (WindowEntry* e = FindEntry(top); e && e->minimiseAsked)
       asked = top;
   }
   // A window that takes the user's keys and clicks is still on the screen.
