@@ -87,17 +87,11 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       // What it says goes to a file of the row's, shown should it not come up.
       const fs::path said = home.Path() / "window-manager.log";
       const std::vector<std::string> environment = {"DISPLAY=" + display, "HOME=" + home.Path().string()};
-      // The window manager is the test's scenery, not what it tests: one that does not come up is
-      // started once more before the row fails.
-      bool running = false;
-      for (int attempt = 0; attempt < 2 && !running; ++attempt) {
-        manager = std::make_unique<apptest::Helper>(command, environment, -1, said.string());
-        running = WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20));
-        if (!running)
-          std::ofstream(said, std::ios::app)
-              << "-- not running after 20 s: " << (manager->Running() ? "still up" : "ended") << "\n";
-      }
-      ASSERT_TRUE(running) << row.manager << " did not start, saying:\n" << apptest::ReadText(said);
+      manager = std::make_unique<apptest::Helper>(command, environment, -1, said.string());
+      const bool running = WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20));
+      ASSERT_TRUE(running) << row.manager << " did not start within 20 s ("
+                           << (manager->Running() ? "still up" : "ended") << "), saying:\n"
+                           << apptest::ReadText(said);
     }
 
     const fs::path user = home.Path() / "data" / "Pellucan Games" / "Brindlewick";
