@@ -61,8 +61,8 @@ endfunction()
 # One GoogleTest executable from every .cpp file of the current test folder (or SOURCES). ENGINE names
 # the engine folders whose libraries it tests (core files config ...; each brings the layers below it);
 # LIBS adds other targets.
-# DISPLAY marks tests that need an X display (run under Xvfb by scripts/test): their main() installs
-# the SDL back end. TIMEOUT gives unit tests that play whole games a longer limit than the usual one.
+# DISPLAY marks tests that need an X display (the suite's own Xvfb, whatever DISPLAY says): their main()
+# installs the SDL back end, and CTest runs them through tests/support/test-display. TIMEOUT gives unit tests that play whole games a longer limit than the usual one.
 # Each test's limit is compiled in as BRINDLEWICK_TEST_TIMEOUT (seconds): the permission tests' harness
 # stops a child that hangs before it (tests/support/HeldToPermissions.h). The executable goes on the
 # build folder's list of test executables (brindlewick_write_test_list).
@@ -94,9 +94,11 @@ function(brindlewick_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(ARG_DISPLAY)
-    # Display tests share one X server and compete for the keyboard focus: they run one at a time.
+    # Display tests run on the suite's own X server (the fixture x_display, tests/CMakeLists.txt), which
+    # they share and on which they compete for the keyboard focus: they run one at a time.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${BRINDLEWICK_TEST_DISPLAY_RUN}")
     set(timeout 300)
-    set(properties LABELS display RESOURCE_LOCK x_display)
+    set(properties LABELS display RESOURCE_LOCK x_display FIXTURES_REQUIRED x_display)
   else()
     # The whole unit suite takes seconds: a test that runs for half a minute is hanging. Under
     # ThreadSanitizer the code runs up to some 40 times slower (a whole game built per table row), under
