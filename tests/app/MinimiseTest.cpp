@@ -141,7 +141,8 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     EXPECT_TRUE(outcome.ended) << "the game did not end on a close";
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     const std::string log = apptest::ReadText(user / "Brindlewick.html");
-    EXPECT_EQ(log.find("The system did not minimise the window") != std::string::npos, !row.iconifies);
+    EXPECT_EQ(log.find("The system did not minimise the window: it stays on the screen") != std::string::npos,
+              !row.iconifies);
   }
 }
 

@@ -311,6 +311,9 @@ TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
     EXPECT_EQ(GetFocus(), row.focusBack ? child : nullptr);
     EXPECT_EQ(Saw(seen, WM_SETFOCUS, 0), row.focusBack);
     EXPECT_EQ(g_notes.size(), row.noted ? 1u : 0u);
+    if (row.noted && !g_notes.empty()) {
+      EXPECT_EQ(g_notes[0], "The system did not minimise the window: it stays on the screen");
+    }
     platform::headless::StepClockMilliseconds(platform::kMinimiseWait);
     Pump();
     EXPECT_EQ(IsIconic(window), row.iconic) << "nothing changes later";
