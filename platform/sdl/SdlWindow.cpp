@@ -142,6 +142,7 @@ class SdlWindowDriver final : public WindowDriver {
     windows_.erase(it);
     origins_.erase(handle);
     gone_.erase(handle);
+    leftFullScreen_.erase(handle);
   }
 
   void UpdateNativeWindow(const WindowRecord& record) override {
@@ -175,9 +176,17 @@ class SdlWindowDriver final : public WindowDriver {
       SDL_HideWindow(window);
   }
 
+  // SDL takes a full-screen window out of full screen before it asks the window manager to iconify it,
+  // and brings full screen back only when the window is restored. A window manager that does not
+  // iconify the window never restores it, so the window is made full screen again once the layer has
+  // given up on the minimise (BringBackFullScreen).
   void MinimiseNativeWindow(HWND handle) override {
-    if (SDL_Window* window = Find(handle); window && !NativeWindowGone(window))
-      SDL_MinimizeWindow(window);
+    SDL_Window* window = Find(handle);
+    if (!window || NativeWindowGone(window))
+      return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+      leftFullScreen_.insert(handle);
+    SDL_MinimizeWindow(window);
   }
 
   void RestoreNativeWindow(HWND handle) override {
@@ -195,12 +204,16 @@ class SdlWindowDriver final : public WindowDriver {
       NotifyQuitRequest();
     if (!SDL_WasInit(SDL_INIT_EVENTS))
       return;
+    // Minimises that ended since the last pump (waited for too long, or withdrawn), then those that the
+    // events end (the user's input in the still shown window).
+    BringBackFullScreen();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       for (EventListener listener : Listeners())
         listener(event);
       Translate(event);
     }
+    BringBackFullScreen();
     ReportDisplayErrors();
     CloseGoneWindows();
   }
@@ -403,6 +416,31 @@ class SdlWindowDriver final : public WindowDriver {
     return focus ? focus : HandleOf(windowId);
   }
 
+  // A full-screen window whose minimise has ended without the system carrying it out is full screen
+  // again, unless the program has taken it out of full screen meanwhile. One the system minimised gets
+  // full screen back from SDL when it is restored.
+  void BringBackFullScreen() {
+    for (auto it = leftFullScreen_.begin(); it != leftFullScreen_.end();) {
+      const HWND handle = *it;
+      if (IsMinimiseAsked(handle)) {
+        ++it;
+        continue;
+      }
+      it = leftFullScreen_.erase(it);
+      auto found = windows_.find(handle);
+      if (found == windows_.end() || NativeWindowGone(found->second))
+        continue;
+      SDL_Window* window = found->second;
+      const Uint32 flags = SDL_GetWindowFlags(window);
+      if ((flags & SDL_WINDOW_FULLSCREEN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0)
+        continue;
+      // SDL still counts the window full screen and would not ask for it again.
+      const Uint32 mode = flags & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window, 0);
+      SDL_SetWindowFullscreen(window, mode);
+    }
+  }
+
   // A window another program destroyed is closed as the window manager closes it, once: the program
   // ends as it does on a close, and its last calls on the window are refused harmlessly.
   void CloseGoneWindows() {
@@ -523,7 +561,8 @@ class SdlWindowDriver final : public WindowDriver {
   std::map<HWND, SDL_Window*> windows_;  // owned
   std::map<HWND, POINT> origins_;        // each window's place as the program set it
   std::map<Uint32, HWND> byId_;
-  std::set<HWND> gone_;                                  // windows another program destroyed, closed already
+  std::set<HWND> gone_;            // windows another program destroyed, closed already
+  std::set<HWND> leftFullScreen_;  // full-screen windows SDL took out of full screen to minimise them
   std::map<std::pair<bool, int>, SDL_Cursor*> cursors_;  // owned
   CursorShape shape_;
   bool cursorVisible_ = true;

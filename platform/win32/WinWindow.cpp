@@ -125,7 +125,7 @@ void EndMinimiseRequest(HWND window, bool refused) {
     }
   }
   if (refused)
-    platform::Note("The system did not minimise the window: it stays on the screen and the game goes on");
+    platform::Note("The system did not minimise the window: it stays on the screen");
   if (back)
     PostMessageA(back, WM_SETFOCUS, 0, 0);
 }

@@ -49,6 +49,8 @@ class WindowDriver {
   virtual void DestroyNativeWindow(HWND window) = 0;
   // Title, place, size, style, visibility or z-order changed.
   virtual void UpdateNativeWindow(const WindowRecord& window) = 0;
+  // Asks the system to minimise the window. A request the system never carries out leaves the window
+  // as it was (full screen or not) once the layer stops waiting for it (IsMinimiseAsked).
   virtual void MinimiseNativeWindow(HWND window) = 0;
   virtual void RestoreNativeWindow(HWND window) = 0;
   // Brings the window to the front and gives it the keyboard.

@@ -1,7 +1,9 @@
 // The game's minimise button under the window managers a player may have: one that iconifies the window
 // (openbox), one that never does (i3, a tiling one) and none at all. Where the window is not minimised,
 // the game is drawn and answers again at once, as after a restore; where it is, coming back shows the
-// Paused window. Each row runs on an X server of its own, so the window manager ends with the row.
+// Paused window. Either way the window ends up shown as it was before: full screen again where it was
+// (as the game's own setting says), in a window where it was in one. Each row runs on an X server of its
+// own, so the window manager ends with the row.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -53,13 +55,16 @@ class DisplayVariable {
 TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowManagerDoes) {
   struct Row {
     const char* why;
+    const char* name;     // of the row's timings
     const char* manager;  // the program; null for none
     bool iconifies;
+    bool windowed;  // else full screen, the first start's setting
   };
   const Row rows[] = {
-      {"no window manager: the request is left undone", nullptr, false},
-      {"i3 tiles windows and never iconifies one", "i3", false},
-      {"openbox iconifies the window", "openbox", true},
+      {"no window manager: the request is left undone", "none", nullptr, false, false},
+      {"i3 tiles windows and never iconifies one", "i3", "i3", false, false},
+      {"i3 leaves a window in a window", "i3_windowed", "i3", false, true},
+      {"openbox iconifies the window", "openbox", "openbox", true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -95,6 +100,10 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     }
 
     const fs::path user = home.Path() / "data" / "Pellucan Games" / "Brindlewick";
+    if (row.windowed) {
+      fs::create_directories(user);
+      std::ofstream(user / "Brindlewick.ini") << "v_fullscreen 0\nv_mode 800x600x32\n";
+    }
     const apptest::Running game =
         apptest::StartGame(home.Path(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
     ASSERT_GT(game.child, 0);
@@ -107,14 +116,24 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       continue;
     }
     ASSERT_FALSE(LightAt(window, kPanelX, kPanelY)) << "the level is played, not paused";
+    // Full screen is the window manager's state of the window, over the whole screen; without a window
+    // manager, the window placed over the whole screen.
+    const bool fullScreen = !row.windowed;
+    const auto shownAsBefore = [&] {
+      return (row.manager == nullptr || apptest::IsFullScreen(window) == fullScreen) &&
+             (!fullScreen || apptest::CoversScreen(window));
+    };
+    ASSERT_TRUE(shownAsBefore()) << "before the minimise, the window is not shown as the game's setting says";
 
     apptest::Click(window, kMinimiseX, kMinimiseY);
+    auto back = Clock::now();  // when the request was made, or the window restored
     if (row.iconifies) {
       EXPECT_TRUE(WaitFor([&] { return apptest::IsIconic(window); }, std::chrono::seconds(10)))
           << "the window manager did not iconify the window";
       std::this_thread::sleep_for(std::chrono::seconds(1));
       EXPECT_TRUE(apptest::IsIconic(window)) << "the window came back by itself";
       apptest::Activate(window);
+      back = Clock::now();
       EXPECT_TRUE(WaitFor([&] { return apptest::IsOnScreen(window) && !apptest::IsIconic(window); },
                           std::chrono::seconds(10)))
           << "the window did not come back";
@@ -125,8 +144,14 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     EXPECT_TRUE(paused) << "the Paused window was not drawn";
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown);
     EXPECT_FALSE(apptest::IsIconic(window));
-    RecordProperty(std::string("paused_window_after_ms_") + (row.manager != nullptr ? row.manager : "none"),
-                   static_cast<int>(waited.count()));
+    RecordProperty(std::string("paused_window_after_ms_") + row.name, static_cast<int>(waited.count()));
+    const bool asBefore = WaitFor(shownAsBefore, std::chrono::seconds(5));
+    EXPECT_TRUE(asBefore) << "the window is not shown as before the minimise: "
+                          << (apptest::IsFullScreen(window) ? "full screen" : "not full screen") << ", "
+                          << (apptest::CoversScreen(window) ? "covering" : "not covering") << " the screen";
+    RecordProperty(
+        std::string("shown_as_before_after_ms_") + row.name,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - back).count()));
     // Resume answers: the Paused window fades away and the level is played again.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     bool resumed = false;
@@ -135,13 +160,19 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       resumed = WaitFor([&] { return !LightAt(window, kPanelX, kPanelY); }, std::chrono::seconds(5));
     }
     EXPECT_TRUE(resumed || !paused) << "Resume did not answer";
+    EXPECT_TRUE(!asBefore || shownAsBefore()) << "the window did not stay shown as before the minimise";
 
     ASSERT_TRUE(apptest::AskToClose(window));
     const apptest::Outcome outcome = apptest::FinishGame(game, std::chrono::seconds(20));
     EXPECT_TRUE(outcome.ended) << "the game did not end on a close";
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The game's own setting, as it writes it at the end, is how the window was shown throughout.
+    EXPECT_NE(
+        apptest::ReadText(user / "Brindlewick.ini").find(fullScreen ? "v_fullscreen 1" : "v_fullscreen 0"),
+        std::string::npos);
     const std::string log = apptest::ReadText(user / "Brindlewick.html");
-    EXPECT_EQ(log.find("The system did not minimise the window") != std::string::npos, !row.iconifies);
+    EXPECT_EQ(log.find("The system did not minimise the window: it stays on the screen") != std::string::npos,
+              !row.iconifies);
   }
 }
 

@@ -229,4 +229,41 @@ bool IsOnScreen(unsigned long window) {
          attributes.map_state == IsViewable;
 }
 
+bool IsFullScreen(unsigned long window) {
+  Connection x;
+  if (x.display == nullptr)
+    return false;
+  const Atom fullScreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(x.display, window, XInternAtom(x.display, "_NET_WM_STATE", False), 0, 64, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* states = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i)
+      found = states[i] == fullScreen;
+  }
+  if (data != nullptr)
+    XFree(data);
+  return found;
+}
+
+bool CoversScreen(unsigned long window) {
+  Connection x;
+  XWindowAttributes attributes{};
+  if (x.display == nullptr || XGetWindowAttributes(x.display, window, &attributes) == 0)
+    return false;
+  int left = 0;
+  int top = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(x.display, window, attributes.root, 0, 0, &left, &top, &child) == 0)
+    return false;
+  return left == 0 && top == 0 && attributes.width == WidthOfScreen(attributes.screen) &&
+         attributes.height == HeightOfScreen(attributes.screen);
+}
+
 }  // namespace apptest

@@ -37,5 +37,10 @@ bool IsIconic(unsigned long window);
 bool Activate(unsigned long window);
 // Whether the window is mapped and all its ancestors are.
 bool IsOnScreen(unsigned long window);
+// Whether the window manager holds the window full screen (_NET_WM_STATE_FULLSCREEN in its
+// _NET_WM_STATE).
+bool IsFullScreen(unsigned long window);
+// Whether the window covers its screen exactly: placed at the screen's top-left corner, the screen's size.
+bool CoversScreen(unsigned long window);
 
 }  // namespace apptest

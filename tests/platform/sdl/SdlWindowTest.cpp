@@ -306,6 +306,7 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   if (sdltest::XConnectionSocket(sdl) < 0)
     GTEST_SKIP() << "not an X display";
   const HWND handle = window_->GetHandle();
+  constexpr char kNotMinimised[] = "The system did not minimise the window: it stays on the screen";
   // Pumps for at most two seconds until `done` holds.
   auto pumpUntil = [&](auto done) {
     for (int i = 0; i < 200 && !done(); ++i) {
@@ -323,7 +324,7 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   EXPECT_TRUE(pumpUntil([&] { return GetFocus() == handle; })) << "the keyboard never came back";
   EXPECT_FALSE(IsIconic(handle));
   EXPECT_FALSE(window_->IsMinimised());
-  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 1) << Warnings(*log_);
+  EXPECT_EQ(CountWarnings(*log_, kNotMinimised), 1) << Warnings(*log_);
 
   // A click in the window, which is still on the screen, shows the request refused at once.
   window_->Minimize();
@@ -337,7 +338,7 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   ASSERT_EQ(SDL_PushEvent(&click), 1);
   Pump();
   EXPECT_EQ(GetFocus(), handle) << "the click did not end the request";
-  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 2);
+  EXPECT_EQ(CountWarnings(*log_, kNotMinimised), 2);
 
   window_->Minimize();
   Pump();
@@ -350,7 +351,7 @@ TEST_F(RealWindow, AMinimiseCountsOnlyOnceTheSystemHasCarriedItOut) {
   EXPECT_EQ(GetFocus(), nullptr);
   ASSERT_TRUE(sdltest::MapFromAnotherClient(sdl, true));
   EXPECT_TRUE(pumpUntil([&] { return !window_->IsMinimised(); })) << "mapped again, it is restored";
-  EXPECT_EQ(CountWarnings(*log_, "The system did not minimise the window"), 2);
+  EXPECT_EQ(CountWarnings(*log_, kNotMinimised), 2);
 }
 
 TEST_F(RealWindow, ScancodesAndVirtualKeysRoundTrip) {

@@ -250,22 +250,27 @@ std::vector<std::string> g_notes;
 
 // A minimise the program asks for counts only once the system has carried it out. One the system leaves
 // undone (a window manager that does not iconify, or none) ends after half a second, or at once when the
-// still shown window takes a key, as a restore ends: the keyboard is back where it was.
+// still shown window takes a key, as a restore ends: the keyboard is back where it was. One the system
+// answers by giving the window the keyboard again ends then, with the keyboard in the window.
 TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
-  enum class Then { Waits, TypesInto, FocusMovesAway, ProgramRestores, SystemCarriesOut };
+  enum class Then { Waits, TypesInto, FocusMovesAway, FocusComesBack, ProgramRestores, SystemCarriesOut };
+  // Where the keyboard is once the request has ended: nowhere, back in the child that had it, or in the
+  // window the system gave it to.
+  enum class Keys { Nowhere, Child, Window };
   struct Row {
     const char* why;
     Then then;
     bool iconic;
-    bool focusBack;
+    Keys keys;
     bool noted;
   };
   const Row rows[] = {
-      {"half a second passes", Then::Waits, false, true, true},
-      {"the user types into the window, which is still shown", Then::TypesInto, false, true, true},
-      {"the user picks another program meanwhile", Then::FocusMovesAway, false, false, true},
-      {"the program restores it first", Then::ProgramRestores, false, true, false},
-      {"the system minimises it", Then::SystemCarriesOut, true, false, false},
+      {"half a second passes", Then::Waits, false, Keys::Child, true},
+      {"the user types into the window, which is still shown", Then::TypesInto, false, Keys::Child, true},
+      {"the user picks another program meanwhile", Then::FocusMovesAway, false, Keys::Nowhere, true},
+      {"the system gives the window the keyboard back", Then::FocusComesBack, false, Keys::Window, false},
+      {"the program restores it first", Then::ProgramRestores, false, Keys::Child, false},
+      {"the system minimises it", Then::SystemCarriesOut, true, Keys::Nowhere, false},
   };
   platform::SetNoteReceiver([](const std::string& line) { g_notes.push_back(line); });
   for (const Row& row : rows) {
@@ -274,6 +279,7 @@ TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
     system_->RefuseMinimise(row.then != Then::SystemCarriesOut);
     HWND window = Make();
     HWND child = Make(window);
+    const HWND keys = row.keys == Keys::Child ? child : (row.keys == Keys::Window ? window : nullptr);
     SetFocus(child);
     Pump();
     const int requests = system_->MinimiseRequests();
@@ -281,6 +287,7 @@ TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
     Pump();
     EXPECT_EQ(GetFocus(), nullptr) << "the keyboard leaves a window being minimised";
     EXPECT_EQ(IsIconic(window), row.iconic);
+    EXPECT_EQ(platform::IsMinimiseAsked(window), !row.iconic);
     // A second request while the first waits asks the system nothing more.
     PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     Pump();
@@ -297,6 +304,9 @@ TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
       case Then::FocusMovesAway:
         system_->PushFocus(nullptr);
         break;
+      case Then::FocusComesBack:
+        system_->PushFocus(window);
+        break;
       case Then::ProgramRestores:
         PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
         break;
@@ -304,17 +314,23 @@ TEST_F(WindowLayer, AMinimiseTheSystemLeavesUndoneEndsAsARestore) {
     auto seen = Pump();
     if (row.then == Then::Waits || row.then == Then::FocusMovesAway) {
       EXPECT_EQ(GetFocus(), nullptr) << "still waiting for the system";
+      EXPECT_TRUE(platform::IsMinimiseAsked(window));
       platform::headless::StepClockMilliseconds(1);
       seen = Pump();
     }
+    EXPECT_FALSE(platform::IsMinimiseAsked(window)) << "the request has ended";
     EXPECT_EQ(IsIconic(window), row.iconic);
-    EXPECT_EQ(GetFocus(), row.focusBack ? child : nullptr);
-    EXPECT_EQ(Saw(seen, WM_SETFOCUS, 0), row.focusBack);
+    EXPECT_EQ(GetFocus(), keys);
+    EXPECT_EQ(Saw(seen, WM_SETFOCUS, 0), keys != nullptr);
     EXPECT_EQ(g_notes.size(), row.noted ? 1u : 0u);
+    if (row.noted && !g_notes.empty()) {
+      EXPECT_EQ(g_notes[0], "The system did not minimise the window: it stays on the screen");
+    }
     platform::headless::StepClockMilliseconds(platform::kMinimiseWait);
     Pump();
     EXPECT_EQ(IsIconic(window), row.iconic) << "nothing changes later";
-    EXPECT_EQ(GetFocus(), row.focusBack ? child : nullptr);
+    EXPECT_EQ(GetFocus(), keys);
+    EXPECT_EQ(g_notes.size(), row.noted ? 1u : 0u);
     DestroyWindow(window);
   }
   platform::SetNoteReceiver(nullptr);
