@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -176,15 +177,17 @@ class SdlWindowDriver final : public WindowDriver {
       SDL_HideWindow(window);
   }
 
-  // SDL takes a full-screen window out of full screen before it asks the window manager to iconify it,
-  // and brings full screen back only when the window is restored. A window manager that does not
-  // iconify the window never restores it, so the window is made full screen again once the layer has
-  // given up on the minimise (BringBackFullScreen).
+  // SDL's X11 driver takes a full-screen window out of full screen before it asks the window manager to
+  // iconify it, and brings full screen back only when the window is restored. A window manager that does
+  // not iconify the window never restores it, so the window is made full screen again once the layer has
+  // given up on the minimise (BringBackFullScreen). Other drivers minimise a full-screen window as it is.
   void MinimiseNativeWindow(HWND handle) override {
     SDL_Window* window = Find(handle);
     if (!window || NativeWindowGone(window))
       return;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 && driver != nullptr &&
+        std::strcmp(driver, "x11") == 0)
       leftFullScreen_.insert(handle);
     SDL_MinimizeWindow(window);
   }
