@@ -462,9 +462,9 @@ TEST_F(GameEndToEndTest, ALostLevelOffersRelaxModeAndTheOptionsSwitchToAWindow) 
   ExpectCleanLog();
 }
 
-// The saved games' folders of the notice test, below the home folder the test gives the game: narrow
-// and wide names, with a blank, outside ASCII, short and long, one or two levels deep. Their widths
-// move the notice onto one layout or another and so move where its lines break.
+// The folders of the notice test's saved games, below the home folder the test gives the game: narrow
+// and wide names, with blanks, outside ASCII, short and long, one or two levels deep. Their widths move
+// where the notice's lines break, and may move the notice onto another layout.
 const char* const kHomeFolders[] = {
     "\u00c6\u00d8\u00c5-\u00fcn\u00ef",
     "abcdefgh",
@@ -505,9 +505,9 @@ void ExpectTheThreePlacesInTheNotice(const GUINoticeWindow& notice, const std::s
 // Under a long data folder in the home folder, the disk is full for the player's file, the list of
 // players and the settings: the level's end writes the player and the list, the in-game menu of the next
 // level the settings, and leaving that level brings the one notice over the main menu. It names the three
-// places, and its text lies inside its panel between the title and the OK button. The game then finds the
-// same three places full in the folders of each other row (a game for each would take minutes): each
-// notice over the main menu names them whole and fits its panel.
+// places, and its text lies inside its panel between the title and the OK button. Then the same three
+// places are recorded full in each other row's folder, as the savers record them (a whole game for each
+// row would take minutes): each notice the game brings over the main menu names them whole and fits.
 TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsItsPanel) {
   if (!HasPack())
     GTEST_SKIP() << "the data pack is not built";
