@@ -514,6 +514,9 @@ TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsIts
   // The home folder is the test's own: the notice shows the folders from "~", whatever the temporary
   // folder is called and wherever it is.
   const fs::path homeFolder = Folder().Host("home");
+  // The X display's key stays where the X library finds it without XAUTHORITY: in the real home folder.
+  if (const char* home = std::getenv("HOME"); home != nullptr && std::getenv("XAUTHORITY") == nullptr)
+    SetEnvironment("XAUTHORITY", (fs::path(home) / ".Xauthority").string());
   SetEnvironment("HOME", homeFolder.string());
   const auto savesOf = [&](const std::string& row) {
     return homeFolder / row / kLongFolders / flowtest::kMaker / flowtest::kTitle;
