@@ -403,6 +403,8 @@ TEST_F(DepositoryTest, AFullTrayRacesToTheEndAndTheLevelIsLostWhenTheCarriageVan
   SkipIntro();
   float failSound = 0.0f;
   bool fadedToPause = false;
+  float carriageScale = 1.0f;
+  bool shrunk = false;
   int frames = 0;
   while (depository_->failed == 0 && frames++ < 20000) {
     Tray(0.05f);
@@ -412,13 +414,30 @@ TEST_F(DepositoryTest, AFullTrayRacesToTheEndAndTheLevelIsLostWhenTheCarriageVan
       fadedToPause = audio_->GetChannelTrack(1)->GetFadeState() == GameFramework::MusicTrack::kFadeToPause;
     }
     if (depository_->endReached != 0) {
-      EXPECT_FLOAT_EQ(depository_->GetCarriage()->GetScale() > 0.0f ? 1.0f : 1.0f, 1.0f);
+      // Racing to the end the carriage is still drawn: whole until it enters the end zone, then smaller
+      // with every step, until it vanishes and the level is lost.
+      const Carriage& carriage = *depository_->GetCarriage();
+      const bool inEndZone =
+          depository_->carriagePosition > depository_->GetPathLength() - PuzzleDepository::kEndZone;
+      if (depository_->failed == 0) {
+        EXPECT_TRUE(carriage.IsVisible()) << "frame " << frames;
+        EXPECT_GT(carriage.GetScale(), 0.0f) << "frame " << frames;
+        EXPECT_LE(carriage.GetScale(), carriageScale) << "frame " << frames << ": it never grows again";
+        if (!inEndZone) {
+          EXPECT_FLOAT_EQ(carriage.GetScale(), 1.0f) << "frame " << frames;
+        } else {
+          EXPECT_LT(carriage.GetScale(), 1.0f) << "frame " << frames;
+          shrunk = true;
+        }
+      }
+      carriageScale = carriage.GetScale();
     }
   }
   ASSERT_EQ(depository_->failed, 1);
   EXPECT_GT(failSound, 0.0f);
   EXPECT_FLOAT_EQ(LastStart(6), failSound) << "the failure sound plays once";
   EXPECT_TRUE(fadedToPause) << "the level music is paused with a fade";
+  EXPECT_TRUE(shrunk) << "the carriage is seen shrinking in the end zone before it vanishes";
   EXPECT_FALSE(depository_->GetCarriage()->IsVisible());
   EXPECT_TRUE(depository_->GetQueue().empty()) << "every entry vanished at the end";
   for (const auto& piece : elements_->GetPieces()) {

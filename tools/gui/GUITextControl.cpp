@@ -145,13 +145,22 @@ void GUITextControl::LayoutText() {
   fontSizeInUse = fontSize > 0.0f ? fontSize : current->size;
 
   std::wstring line;
+  // The line goes on from a wrap: the blanks the text broke at end the line before, never start this one.
+  bool wrapped = false;
   for (const wchar_t c : source) {
     if (c == L'\r') {
       continue;
     }
     if (c == L'\n') {
-      lines.push_back(line);
+      // A wrap at the paragraph's last blanks has ended its last line already.
+      if (!wrapped || !line.empty()) {
+        lines.push_back(line);
+      }
       line.clear();
+      wrapped = false;
+      continue;
+    }
+    if (wrapped && line.empty() && (c == L' ' || c == L'\t')) {
       continue;
     }
     line += c;
@@ -166,7 +175,8 @@ void GUITextControl::LayoutText() {
     const std::wstring before = WStringTrim(line.substr(0, blank));
     if (!before.empty()) {
       lines.push_back(before);
-      line.erase(0, blank);
+      line.erase(0, blank + 1);
+      wrapped = true;
     }
   }
   if (!line.empty()) {

@@ -2,7 +2,8 @@
 // GUITextControl ("text_label"): a text shown in a window element. The text comes from a key
 // expression, whose keys the text tool turns into localised texts, or from a literal wide text. The
 // control substitutes named placeholders ("%NAME%"), breaks the text into lines (at line feeds and,
-// when multiline, at the last blank before the control's width is exceeded), aligns the block in the
+// when multiline, at the last blank before the control's width is exceeded: the blanks broken at start
+// no line, and a wrap at a paragraph's last blanks adds no empty line), aligns the block in the
 // control's rectangle, fades it with the control's fader and can print it like a typewriter: in
 // printing mode the characters appear at the printing speed, and a changed text (or a hiding control)
 // is first erased at that speed before the new text prints.

@@ -8,7 +8,8 @@
 // the full screen off in the options, loses a level on purpose with the right button held to hurry the
 // tray, takes the relax-mode offer after the game-over window and quits from the main menu; the ini keeps
 // the window. A third game, under a long data folder, finds the disk full for the player's file, the list
-// of players and the settings: the notice that names the three places fits its panel on the screen.
+// of players and the settings: the notice that names the three places fits its panel on the screen, and
+// so do the notices of the same places in folders of other names, narrow and wide.
 // Each screen is written as a PPM beside the test ("end_to_end_*.ppm" in the build's tests folder).
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/config/Config.h"
@@ -36,6 +40,7 @@
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/GameLogicBase.h"
 #include "framework/ProfileManagerBase.h"
+#include "framework/SaveProblems.h"
 #include "game/Game.h"
 #include "game/GameLogic.h"
 #include "game/Profile.h"
@@ -457,18 +462,70 @@ TEST_F(GameEndToEndTest, ALostLevelOffersRelaxModeAndTheOptionsSwitchToAWindow) 
   ExpectCleanLog();
 }
 
-// Under a long data folder (one of its names without a blank), the disk is full for the player's file,
-// the list of players and the settings: the level's end writes the player and the list, the in-game menu
-// of the next level the settings, and leaving that level brings the one notice over the main menu. It
-// names the three places, and its text lies inside its panel between the title and the OK button.
+// The folders of the notice test's saved games, below the home folder the test gives the game: narrow
+// and wide names, with blanks, outside ASCII, short and long, one or two levels deep. Their widths move
+// where the notice's lines break, and may move the notice onto another layout.
+const char* const kHomeFolders[] = {
+    "\u00c6\u00d8\u00c5-\u00fcn\u00ef",
+    "abcdefgh",
+    "mmmmmm",
+    "WWWW",
+    "two words",
+    "i",
+    "a folder whose long name takes the line",
+    "x/abcdefgh",
+    "games of ours/WWWW",
+};
+// Below each of them, a long data folder (one of its names without a blank): its path does not fit a
+// line and is cut in the middle.
+const fs::path kLongFolders = fs::path("a folder with a rather long name for saved games") /
+                              "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInIt" /
+                              "and a third one below that";
+
+// The notice on screen names the three places below the row's folder (the player's file, the list of
+// players and the settings), each whole, no line beginning with a blank, and its text lies inside its
+// panel between the title and the OK button.
+void ExpectTheThreePlacesInTheNotice(const GUINoticeWindow& notice, const std::string& row) {
+  SCOPED_TRACE("saves below ~/" + row);
+  const std::string lines = noticetest::NoticeLines(notice);
+  const bool blankFirst = (!lines.empty() && lines.front() == ' ') || lines.find("\n ") != std::string::npos;
+  EXPECT_FALSE(blankFirst) << "a line begins with the blank it broke at:\n" << lines;
+  std::string text = lines;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  EXPECT_NE(text.find("Your progress cannot be saved in "), std::string::npos) << lines;
+  EXPECT_NE(text.find("Pellucan Games/Brindlewick/profiles: the disk is full."), std::string::npos) << lines;
+  const std::string saveFolderFull = "Pellucan Games/Brindlewick: the disk is full.";
+  const std::size_t first = text.find(saveFolderFull);
+  EXPECT_TRUE(first != std::string::npos && text.find(saveFolderFull, first + 1) != std::string::npos)
+      << "the list and the settings: " << lines;
+  EXPECT_NE(text.find("Your settings cannot be saved in "), std::string::npos) << lines;
+  ASSERT_NO_FATAL_FAILURE(noticetest::ExpectTheTextInsideThePanel(notice));
+}
+
+// Under a long data folder in the home folder, the disk is full for the player's file, the list of
+// players and the settings: the level's end writes the player and the list, the in-game menu of the next
+// level the settings, and leaving that level brings the one notice over the main menu. It names the three
+// places, and its text lies inside its panel between the title and the OK button. Then the same three
+// places are recorded full in each other row's folder, as the savers record them (a whole game for each
+// row would take minutes): each notice the game brings over the main menu names them whole and fits.
 TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsItsPanel) {
   if (!HasPack())
     GTEST_SKIP() << "the data pack is not built";
-  const fs::path home = Folder().Host("user_data") / "a folder with a rather long name for saved games" /
-                        "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInIt" / "and a third one below that";
-  fs::create_directories(home);
-  SetEnvironment("XDG_DATA_HOME", home.string());
-  const fs::path saves = home / flowtest::kMaker / flowtest::kTitle;
+  // The home folder is the test's own: the notice shows the folders from "~", whatever the temporary
+  // folder is called and wherever it is.
+  const fs::path homeFolder = Folder().Host("home");
+  // The X display's key stays where the X library finds it without XAUTHORITY: in the real home folder.
+  if (const char* home = std::getenv("HOME"); home != nullptr && std::getenv("XAUTHORITY") == nullptr)
+    SetEnvironment("XAUTHORITY", (fs::path(home) / ".Xauthority").string());
+  SetEnvironment("HOME", homeFolder.string());
+  const auto savesOf = [&](const std::string& row) {
+    return homeFolder / row / kLongFolders / flowtest::kMaker / flowtest::kTitle;
+  };
+  const std::string firstRow = kHomeFolders[0];
+  const fs::path dataHome = homeFolder / firstRow / kLongFolders;
+  fs::create_directories(dataHome);
+  SetEnvironment("XDG_DATA_HOME", dataHome.string());
+  const fs::path saves = savesOf(firstRow);
   // One stage of two levels and the first picture cut in two: the level ends after two pieces.
   WriteLevels({2});
   WriteSmallCut(2, 1);
@@ -510,21 +567,31 @@ TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsIts
   ASSERT_TRUE(Until([&] { return notice->IsActive(); }, 10.0)) << "told over the main menu";
   Wait(2.0);
   Shot("21_notice_three_places");
-
-  const std::string lines = noticetest::NoticeLines(*notice);
-  std::string text = lines;
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  EXPECT_NE(text.find("Your progress cannot be saved in "), std::string::npos) << lines;
-  EXPECT_NE(text.find("Pellucan Games/Brindlewick/profiles: the disk is full."), std::string::npos) << lines;
-  const std::string saveFolderFull = "Pellucan Games/Brindlewick: the disk is full.";
-  const std::size_t first = text.find(saveFolderFull);
-  EXPECT_TRUE(first != std::string::npos && text.find(saveFolderFull, first + 1) != std::string::npos)
-      << "the list and the settings: " << lines;
-  EXPECT_NE(text.find("Your settings cannot be saved in "), std::string::npos) << lines;
-  ASSERT_NO_FATAL_FAILURE(noticetest::ExpectTheTextInsideThePanel(*notice));
-
+  ExpectTheThreePlacesInTheNotice(*notice, firstRow);
+  using Loss = GameFramework::SaveProblems::Loss;
+  GameFramework::SaveProblems& problems = GameFramework::SaveProblems::Get();
+  // The places as the game found them full, which the other rows' notices name in their own folders.
+  const auto places = [&](const fs::path& folder) {
+    return std::vector<std::pair<Loss, std::string>>{{Loss::kProgress, (folder / "profiles").string()},
+                                                     {Loss::kProgress, folder.string()},
+                                                     {Loss::kSettings, folder.string()}};
+  };
+  for (const auto& [loss, folder] : places(saves))
+    ASSERT_TRUE(problems.HasWriteFailure(loss, folder)) << folder;
   ClickOn(game_->GetNoticeWindow(), "/window/button_0");
   ASSERT_TRUE(Until([&] { return Active(kMainMenu); }, 10.0)) << "read, the main menu is back";
+
+  for (std::size_t i = 1; i < std::size(kHomeFolders); ++i) {
+    const std::string row = kHomeFolders[i];
+    for (const auto& [loss, folder] : places(savesOf(row)))
+      problems.AddWriteFailure(loss, folder, "the disk is full");
+    ASSERT_TRUE(Until([&] { return notice->IsActive(); }, 10.0)) << "told over the main menu: " << row;
+    Wait(2.0);
+    Shot("21_notice_three_places_" + std::to_string(i));
+    ExpectTheThreePlacesInTheNotice(*notice, row);
+    ClickOn(game_->GetNoticeWindow(), "/window/button_0");
+    ASSERT_TRUE(Until([&] { return Active(kMainMenu); }, 10.0)) << "read, the main menu is back: " << row;
+  }
 }
 
 }  // namespace

@@ -132,6 +132,71 @@ TEST_F(GUITextControlTest, LayoutBreaksLines) {
   EXPECT_FLOAT_EQ(c.fontSizeInUse, 10.0f);
 }
 
+// The words of a text in order, whatever blanks and line feeds lie between them.
+std::vector<std::wstring> Words(const std::wstring& text) {
+  std::vector<std::wstring> words;
+  std::wstring word;
+  for (const wchar_t c : text + L" ") {
+    if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r') {
+      if (!word.empty()) {
+        words.push_back(word);
+      }
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// Ten characters to a line (50 units at 5 each): where the wrap falls on blanks, the blanks go with it.
+TEST_F(GUITextControlTest, AWrappedLineNeverBeginsWithTheBlankItBrokeAt) {
+  struct Row {
+    const char* literal;
+    std::vector<std::wstring> lines;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"aaaa bbbb cccc\nd", {L"aaaa bbbb", L"cccc", L"d"}, "a break at a blank before a line feed"},
+      {"aaaa bbbb cccc", {L"aaaa bbbb", L"cccc"}, "a break at a blank before the end"},
+      {"aaaa bbbb\tcccc\nd", {L"aaaa bbbb", L"cccc", L"d"}, "a break at a tab"},
+      {"aaaa   bbbbbbb\nc", {L"aaaa", L"bbbbbbb", L"c"}, "blanks in a row before the break"},
+      {"aaaa bbbb    cccc\nd", {L"aaaa bbbb", L"cccc", L"d"}, "blanks in a row after the break"},
+      {"aaaa bbbb cccc dddd eeee ff\ng",
+       {L"aaaa bbbb", L"cccc dddd", L"eeee ff", L"g"},
+       "a second break in the paragraph"},
+      {"ab averyverylongword cd\ne",
+       {L"ab", L"averyverylongword", L"cd", L"e"},
+       "a word too long for a line stays whole on its own line"},
+      {"averyverylongword cd ef\ng", {L"averyverylongword", L"cd ef", L"g"}, "a long word first"},
+      {"aaaa bbbbb \nc", {L"aaaa bbbbb", L"c"}, "a wrap at the paragraph's last blank adds no line"},
+      {"aaaa bbbbb ", {L"aaaa bbbbb"}, "nor at the text's last blank"},
+      {"  ab cd\n  ef\ngh ij kl mn\n op\nq",
+       {L"  ab cd", L"  ef", L"gh ij kl", L"mn", L" op", L"q"},
+       "the blanks a paragraph starts with are its own"},
+  };
+  GUITextControl& c = Make({50, 40});
+  c.multiline = true;
+  for (const Row& row : rows) {
+    const std::wstring source = StringToWStringCopy(row.literal);
+    c.SetText(source);
+    EXPECT_EQ(c.lines, row.lines) << row.why;
+    std::wstring joined;
+    std::uint32_t count = 0;
+    for (const std::wstring& line : c.lines) {
+      // A line may begin with blanks only where a paragraph of the text does.
+      if (!line.empty() && (line.front() == L' ' || line.front() == L'\t')) {
+        EXPECT_TRUE(source.starts_with(line) || source.find(L"\n" + line) != std::wstring::npos)
+            << row.why << ": \"" << WStringToStringCopy(line) << "\"";
+      }
+      joined += line + L"\n";
+      count += static_cast<std::uint32_t>(line.size());
+    }
+    EXPECT_EQ(Words(joined), Words(source)) << row.why << ": every word, in order";
+    EXPECT_EQ(c.characterCount, count) << row.why;
+  }
+}
+
 TEST_F(GUITextControlTest, PlaceholdersAndMissingFont) {
   GUITextControl& c = Make();
   c.SetText(L"Hi %PROFILE_NAME%, %OTHER%");
