@@ -11,7 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # The window managers and the X server that only the tests use.
-test_only=(openbox i3-wm xvfb xauth clang libclang-rt-14-dev)
+test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev)
 # A few that building the game, its data and playing need.
 needed=(build-essential cmake libsdl2-dev libgl1-mesa-dri libgtest-dev fontconfig librsvg2-bin sox
   vorbis-tools mate-backgrounds xfonts-base)

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The display tests' X server (tests/support/test-display), started, used and stopped as CTest does, in
+# a state folder of this check's own: whatever DISPLAY says, a test runs on a bare screen of 1280x1024
+# that takes only clients with its cookie; a program listing its tests runs without it; a run without
+# a server is refused with a word on how to get one; a server whose starter is gone ends with it.
+# Usage: test-display.sh SCRIPT
+set -euo pipefail
+script=$1
+tmp=$(mktemp -d)
+state=$tmp/display
+failures=0
+trap 'bash "$script" stop "$state" >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
+
+ok() { echo "ok: $1"; }
+# Whether process $1 runs (a zombie that nothing has reaped yet does not).
+alive() { [ -n "$1" ] && [ -n "$(tr -d '\0' <"/proc/$1/cmdline" 2>/dev/null)" ]; }
+fail() {
+  echo "FAIL: $1"
+  [ -f "$tmp/output" ] && sed 's/^/    /' "$tmp/output"
+  failures=$((failures + 1))
+}
+
+# Whatever display the caller has, and a window manager's variable that must not reach the tests.
+export DISPLAY=:7777 WAYLAND_DISPLAY=wayland-7777
+unset XAUTHORITY
+
+if bash "$script" start "$state" >"$tmp/output" 2>&1; then
+  ok "the server starts"
+else
+  fail "the server starts"
+fi
+
+# What a test sees: its display, its cookie and the screen there.
+if bash "$script" run "$state" bash -c 'echo "DISPLAY=$DISPLAY WAYLAND=${WAYLAND_DISPLAY:-none}"; xdpyinfo' \
+  >"$tmp/output" 2>&1; then
+  if grep -q "DISPLAY=:7777" "$tmp/output"; then
+    fail "a test runs on the caller's display"
+  elif ! grep -qE "dimensions: +1280x1024 pixels" "$tmp/output"; then
+    fail "a test's screen is 1280x1024"
+  elif ! grep -q "WAYLAND=none" "$tmp/output"; then
+    fail "a test sees no Wayland display"
+  else
+    ok "a test runs on a screen of 1280x1024 of the suite's own, whatever DISPLAY says"
+  fi
+else
+  fail "a test reaches the server"
+fi
+
+# No window manager: nothing names one on the root window.
+if bash "$script" run "$state" xprop -root _NET_SUPPORTING_WM_CHECK >"$tmp/output" 2>&1 &&
+  grep -qE "not found|no such atom" "$tmp/output"; then
+  ok "no window manager runs there"
+else
+  fail "no window manager runs there"
+fi
+
+# Only clients with the cookie get in.
+number=$(bash "$script" run "$state" bash -c 'echo "${DISPLAY#:}"')
+if DISPLAY=":$number" XAUTHORITY=/dev/null xdpyinfo >"$tmp/output" 2>&1; then
+  fail "a client without the cookie is turned away"
+else
+  ok "a client without the cookie is turned away"
+fi
+
+# CTest lists a program's tests when it is built, with no server running.
+if bash "$script" run "$tmp/none" echo listed --gtest_list_tests >"$tmp/output" 2>&1 &&
+  grep -q "^listed --gtest_list_tests" "$tmp/output"; then
+  ok "a program listing its tests needs no server"
+else
+  fail "a program listing its tests needs no server"
+fi
+
+server=$(sed -n 2p "$state"/x-display.*)
+bash "$script" stop "$state" >"$tmp/output" 2>&1 || true
+sleep 0.5
+if alive "$server" || compgen -G "$state/x-display.*" >/dev/null; then
+  fail "stop ends the server and removes its files"
+else
+  ok "stop ends the server and removes its files"
+fi
+
+if bash "$script" run "$state" true >"$tmp/output" 2>&1; then
+  fail "a test without a server is refused"
+elif ! grep -qF "ctest -L display" "$tmp/output"; then
+  fail "a test without a server is told how to get one"
+else
+  ok "a test without a server is refused, and told to run it through CTest"
+fi
+
+# A starter that is gone (CTest interrupted): its server ends with it, and the next start removes
+# what it left.
+bash -c 'bash "$1" start "$2" >/dev/null 2>&1' bash "$script" "$state"
+left=$(compgen -G "$state/x-display.*" || true)
+server=$([ -n "$left" ] && sed -n 2p "$left" || true)
+for _ in $(seq 30); do
+  alive "$server" || break
+  sleep 0.2
+done
+if [ -z "$server" ] || alive "$server"; then
+  fail "a server ends with its starter"
+else
+  bash "$script" start "$state" >"$tmp/output" 2>&1 || true
+  if [ -f "$left" ]; then
+    fail "the next start removes what a gone starter left"
+  else
+    ok "a server ends with its starter, and the next start removes what it left"
+  fi
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }
