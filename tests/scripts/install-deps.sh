@@ -24,14 +24,23 @@ echo built >>"$tmp/built"
 exit 1
 EOF
 cat >"$tmp/bin/dpkg-query" <<EOF
-#!/usr/bin/env bash
-# dpkg-query -W -f=FORMAT PACKAGE
-if ! grep -qxF ALL "$tmp/absent" && ! grep -qxF -- "\${!#}" "$tmp/absent"; then
-  echo "install ok installed"
-  exit 0
-fi
-echo "dpkg-query: no packages found matching \${!#}" >&2
-exit 1
+#!/bin/sh
+# dpkg-query -W -f=FORMAT PACKAGE... (the format: package, blank, status)
+shift 2
+status=0
+for package; do
+  found=1
+  while read -r absent; do
+    [ "\$absent" = ALL ] || [ "\$absent" = "\$package" ] && found=0
+  done <"$tmp/absent"
+  if [ \$found = 1 ]; then
+    echo "\$package install ok installed"
+  else
+    echo "dpkg-query: no packages found matching \$package" >&2
+    status=1
+  fi
+done
+exit \$status
 EOF
 cat >"$tmp/bin/apt-get" <<EOF
 #!/usr/bin/env bash
@@ -41,8 +50,9 @@ echo "E: made-up apt-get installs nothing" >&2
 exit 100
 EOF
 cat >"$tmp/bin/id" <<EOF
-#!/usr/bin/env bash
-cat "$tmp/uid"
+#!/bin/sh
+read -r uid <"$tmp/uid"
+echo "\$uid"
 EOF
 chmod +x "$tmp/bin"/* "$tmp/copy/scripts"/*
 
