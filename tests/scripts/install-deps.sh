@@ -5,13 +5,15 @@
 # script only writes down that it was called.
 # Usage: install-deps.sh SCRIPTS_DIR
 set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
 scripts=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # The window managers and the X server that only the tests use.
-test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev)
+test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev clang-format locales)
 # A few that building the game, its data and playing need.
 needed=(build-essential cmake libsdl2-dev libgl1-mesa-dri libgtest-dev fontconfig librsvg2-bin sox
   vorbis-tools mate-backgrounds xfonts-base)
@@ -133,6 +135,27 @@ fi
 run "an unknown set is refused" 0 ALL "$copy/install-deps" everything
 if [ "$status" -ne 2 ] || ! grep -qF "usage:" "$tmp/output" || [ -f "$tmp/apt-get" ]; then
   fail "not refused with its usage (status $status)"
+else
+  echo "ok: $case_name"
+fi
+
+# .ci/run on a fresh machine installs the tests' set before its first check (the format check's
+# clang-format comes with it): from a copy whose install-deps, test script, git and clang-format only
+# write down that they ran.
+mkdir -p "$tmp/ci/.ci" "$tmp/ci/scripts" "$tmp/ci/bin"
+cp "$scripts/../.ci/run" "$tmp/ci/.ci/run"
+for stand_in in scripts/install-deps scripts/test bin/git bin/clang-format; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "${stand_in#*/}" "$tmp/ci/ran" >"$tmp/ci/$stand_in"
+done
+echo 'echo source.cpp' >>"$tmp/ci/bin/git"
+echo 'exit 1' >>"$tmp/ci/scripts/test"
+chmod +x "$tmp/ci/scripts"/* "$tmp/ci/bin"/*
+case_name=".ci/run installs the tests' packages before it checks the format"
+status=0
+PATH="$tmp/ci/bin:$PATH" bash "$tmp/ci/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
+if [ "$(head -n 1 "$tmp/ci/ran" 2>/dev/null)" != "install-deps test" ] ||
+  ! grep -q "^clang-format " "$tmp/ci/ran"; then
+  fail "ran, in this order: $(tr '\n' ';' <"$tmp/ci/ran" 2>/dev/null)"
 else
   echo "ok: $case_name"
 fi
