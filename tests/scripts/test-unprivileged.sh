@@ -5,15 +5,23 @@
 #          folder is read for its own executables.
 #   count: its count of a run from the reports and exit statuses the run leaves, put together from the
 #          GoogleTest reports in reports/.
-# Each case names what the script must print; a case that must fail fails with it.
+# Each case names what the script must print; a case that must fail fails with it. Every case runs the
+# script in the C locale and in a Turkish one (tr_TR.UTF-8, compiled here from the locales package's
+# sources into a folder of the check's own), in which a range like [a-z] leaves out i.
 # Usage: test-unprivileged.sh find|count SCRIPT
 set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
 mode=$1
 script=$2
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
+locale=C
+
+# The script under test, in the locale of the cases being run.
+run_script() { LOCPATH="$tmp/locales" LC_ALL=$locale "$script" "$@"; }
 
 # expect CASE STATUS TEXT COMMAND...: COMMAND ends with STATUS (0, or 1 for any failure) and prints
 # TEXT (stdout or stderr).
@@ -23,13 +31,13 @@ expect() {
   local status=0
   "$@" >"$tmp/output" 2>&1 || status=$?
   if [ "$want" -eq 0 ] && [ "$status" -ne 0 ]; then
-    echo "FAIL: $name: failed (status $status)"
+    echo "FAIL: $name ($locale): failed (status $status)"
   elif [ "$want" -ne 0 ] && [ "$status" -eq 0 ]; then
-    echo "FAIL: $name: passed"
+    echo "FAIL: $name ($locale): passed"
   elif ! grep -qF -- "$text" "$tmp/output"; then
-    echo "FAIL: $name: does not say \"$text\""
+    echo "FAIL: $name ($locale): does not say \"$text\""
   else
-    echo "ok: $name"
+    echo "ok: $name ($locale)"
     return 0
   fi
   sed 's/^/    /' "$tmp/output"
@@ -82,7 +90,7 @@ listing() {
 # The last --find printed both made-up executables with their limits; the argument tells the case.
 expect_both_found() {
   if [ "$(cat "$tmp/output")" != "$(printf 'test_a 90\ntest_b 120')" ]; then
-    echo "FAIL: the executables to run$1 are not test_a (90 s) and test_b (120 s):"
+    echo "FAIL: the executables to run$1 ($locale) are not test_a (90 s) and test_b (120 s):"
     sed 's/^/    /' "$tmp/output"
     failures=$((failures + 1))
   fi
@@ -92,14 +100,14 @@ find_cases() {
   local build=$tmp/build
   make_build
   # Each within the sum of its permission tests' limits and a minute.
-  expect "both executables that hold permission tests are run" 0 "test_a" "$script" --find "$build"
+  expect "both executables that hold permission tests are run" 0 "test_a" run_script --find "$build"
   expect_both_found ""
 
   make_build
   rm "$build/tests/test_b"
   expect "an executable missing from the build" 1 \
     "test_b is missing from the build folder $build (no tests/test_b there); its sources define BPermissionsTest" \
-    "$script" --find "$build"
+    run_script --find "$build"
 
   # A build folder copied elsewhere (to be run where another user can reach it, say) is read for its
   # own executables, whatever the folder it was built in still holds.
@@ -108,13 +116,13 @@ find_cases() {
   cp -a "$build" "$tmp/copy"
   rm "$tmp/copy/tests/test_b"
   expect "an executable missing from a copy of the build folder" 1 \
-    "test_b is missing from the build folder $tmp/copy (no tests/test_b there)" "$script" --find "$tmp/copy"
+    "test_b is missing from the build folder $tmp/copy (no tests/test_b there)" run_script --find "$tmp/copy"
   make_build
   rm -rf "$tmp/copy"
   cp -a "$build" "$tmp/copy"
   listing test_a
   rm "$build/tests/test_b"
-  expect "a copy of the build folder that has every executable" 0 "test_a" "$script" --find "$tmp/copy"
+  expect "a copy of the build folder that has every executable" 0 "test_a" run_script --find "$tmp/copy"
   expect_both_found " from the copy"
   # A list that names the executables by full paths, in the folder the copy was made from.
   make_build
@@ -124,38 +132,38 @@ find_cases() {
   rm "$tmp/copy/tests/test_b"
   expect "a list naming the executables of another build folder" 1 \
     "test_b is listed by its full path $build/tests/test_b, not by its path within $tmp/copy" \
-    "$script" --find "$tmp/copy"
+    run_script --find "$tmp/copy"
 
   make_build
   listing test_a
   expect "an executable built before its permission suite was written" 1 \
-    "test_a does not hold APermissionsTest, which its sources define" "$script" --find "$build"
+    "test_a does not hold APermissionsTest, which its sources define" run_script --find "$build"
 
   # Suites that the search of the sources misses (made by a macro, say) would go unnoticed when their
   # executable goes missing.
   make_build
   listing test_a "APermissionsTest." "  AClosedFileIsNotRead" "MadePermissionsTest." "  ByAMacro"
   expect "a permission suite not found in the sources" 1 \
-    "test_a holds MadePermissionsTest, which is not found in its sources" "$script" --find "$build"
+    "test_a holds MadePermissionsTest, which is not found in its sources" run_script --find "$build"
   make_build
   listing test_c "MadePermissionsTest." "  ByAMacro"
   expect "a permission suite not found in the sources of an executable without others" 1 \
-    "test_c holds MadePermissionsTest, which is not found in its sources" "$script" --find "$build"
+    "test_c holds MadePermissionsTest, which is not found in its sources" run_script --find "$build"
 
   make_build
   rm "$build/bin/data/pack0.pak"
-  expect "no data pack" 1 "No data pack at $build/bin/data/pack0.pak" "$script" --find "$build"
+  expect "no data pack" 1 "No data pack at $build/bin/data/pack0.pak" run_script --find "$build"
 
   make_build
   sed -i 's/PermissionsTest/Test/' "$tmp/sources/ATest.cpp" "$tmp/sources/BTest.cpp"
   listing test_a
   listing test_b
   expect "no permission test at all" 1 "No permission test (a suite named *PermissionsTest)" \
-    "$script" --find "$build"
+    run_script --find "$build"
 
   make_build
   rm "$build/tests/test-executables.txt"
-  expect "a build folder without the list" 1 "No list of the test executables" "$script" --find "$build"
+  expect "a build folder without the list" 1 "No list of the test executables" run_script --find "$build"
 }
 
 # count CASE STATUS TEXT FRAMEWORK GAME: the reports of test_framework and test_game, each REPORT:STATUS
@@ -172,9 +180,9 @@ count() {
     [ "${entry%:*}" = - ] || cp "$here/reports/${entry%:*}" "$reports/$exe.xml"
     [ "${entry##*:}" = - ] || echo "${entry##*:}" >"$reports/$exe.status"
   done
-  expect "$name" "$want" "$text" "$script" --count "$reports" test_framework test_game
+  expect "$name" "$want" "$text" run_script --count "$reports" test_framework test_game
   if ! tail -n 1 "$tmp/output" | grep -q '^Permission tests as an unprivileged user: [0-9]* passed, '; then
-    echo "FAIL: $name: the last line is not the count"
+    echo "FAIL: $name ($locale): the last line is not the count"
     failures=$((failures + 1))
   fi
 }
@@ -204,11 +212,24 @@ count_cases() {
 }
 
 case $mode in
-  find) find_cases ;;
-  count) count_cases ;;
+  find) cases=find_cases ;;
+  count) cases=count_cases ;;
   *)
     echo "Usage: $0 find|count SCRIPT" >&2
     exit 2
     ;;
 esac
+mkdir -p "$tmp/locales"
+if ! localedef -i tr_TR -f UTF-8 "$tmp/locales/tr_TR.UTF-8" >"$tmp/output" 2>&1; then
+  echo "FAIL: the Turkish locale cannot be compiled (the locales package: scripts/install-deps test)"
+  sed 's/^/    /' "$tmp/output"
+  exit 1
+fi
+if LOCPATH="$tmp/locales" LC_ALL=tr_TR.UTF-8 grep -qE '^[a-z]$' <<<i; then
+  echo "FAIL: the Turkish locale is not in force: its [a-z] holds i"
+  exit 1
+fi
+for locale in C tr_TR.UTF-8; do
+  $cases
+done
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }

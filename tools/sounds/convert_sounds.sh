@@ -8,6 +8,8 @@
 # loudness its line asks for, its peak kept below -1 dBFS. The output depends only on the list and the
 # recordings: sox runs without dither and in repeatable mode, oggenc with a fixed stream serial number.
 set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
 
 if [ $# -ne 2 ]; then
   echo "usage: convert_sounds.sh <sound list> <output folder>" >&2

@@ -8,6 +8,8 @@
 #
 #   renames_and_removals.sh <cmake> <generator> <qxpak> <BrindlewickData.cmake> <project folder>
 set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
 cmake=$1
 generator=$2
 qxpak=$3
@@ -33,7 +35,7 @@ build() {
 listing() {
   "$qxpak" --list "$1/bin/data/pack0.pak"
   echo "-- staged"
-  (cd "$1/data" && find data -type f -printf '%p %s\n' | tr 'A-Z/' 'a-z\\' | LC_ALL=C sort)
+  (cd "$1/data" && find data -type f -printf '%p %s\n' | tr 'A-Z/' 'a-z\\' | sort)
 }
 # expect <build folder> <what changed>: the listing is the expected one given on standard input, both
 # as packed and as staged.
@@ -46,7 +48,7 @@ expect() {
 }
 # The files of the build folder's data (staged and packed) written since the marker.
 written_since_marker() {
-  (cd "$1" && find data bin -type f -newer "$tmp/marker" -printf '%p\n' | LC_ALL=C sort | tr '\n' ' ')
+  (cd "$1" && find data bin -type f -newer "$tmp/marker" -printf '%p\n' | sort | tr '\n' ' ')
 }
 mark() {
   touch "$tmp/marker"
