@@ -2,9 +2,12 @@
 # The display tests' X server (tests/support/test-display), started, used and stopped as CTest does, in
 # a state folder of this check's own: whatever DISPLAY says, a test runs on a bare screen of 1280x1024
 # that takes only clients with its cookie; a program listing its tests runs without it; a run without
-# a server is refused with a word on how to get one; a server whose starter is gone ends with it.
+# a server is refused with a word on how to get one; a server whose starter is gone ends with it. A test
+# sees neither a Wayland display nor SDL's settings of the caller's desktop.
 # Usage: test-display.sh SCRIPT
 set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
 script=$1
 tmp=$(mktemp -d)
 state=$tmp/display
@@ -20,8 +23,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Whatever display the caller has, and a window manager's variable that must not reach the tests.
-export DISPLAY=:7777 WAYLAND_DISPLAY=wayland-7777
+# Whatever display the caller has, and a desktop's variables that must not reach the tests: a Wayland
+# display and SDL's settings for it. SDL's sound driver passes.
+export DISPLAY=:7777 WAYLAND_DISPLAY=wayland-7777 SDL_VIDEODRIVER=wayland SDL_VIDEO_X11_FORCE_EGL=1
+export SDL_AUDIODRIVER=dummy
 unset XAUTHORITY
 
 if bash "$script" start "$state" >"$tmp/output" 2>&1; then
@@ -31,16 +36,18 @@ else
 fi
 
 # What a test sees: its display, its cookie and the screen there.
-if bash "$script" run "$state" bash -c 'echo "DISPLAY=$DISPLAY WAYLAND=${WAYLAND_DISPLAY:-none}"; xdpyinfo' \
-  >"$tmp/output" 2>&1; then
+if bash "$script" run "$state" bash -c 'echo "DISPLAY=$DISPLAY WAYLAND=${WAYLAND_DISPLAY:-none}"
+  echo "SDL:" $(compgen -e | grep "^SDL_"); xdpyinfo' >"$tmp/output" 2>&1; then
   if grep -q "DISPLAY=:7777" "$tmp/output"; then
     fail "a test runs on the caller's display"
   elif ! grep -qE "dimensions: +1280x1024 pixels" "$tmp/output"; then
     fail "a test's screen is 1280x1024"
   elif ! grep -q "WAYLAND=none" "$tmp/output"; then
     fail "a test sees no Wayland display"
+  elif ! grep -qx "SDL: SDL_AUDIODRIVER" "$tmp/output"; then
+    fail "a test sees none of SDL's settings but its sound driver"
   else
-    ok "a test runs on a screen of 1280x1024 of the suite's own, whatever DISPLAY says"
+    ok "a test runs on a screen of 1280x1024 of the suite's own, with SDL's own video driver, whatever DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER say"
   fi
 else
   fail "a test reaches the server"
