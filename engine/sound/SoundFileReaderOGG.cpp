@@ -40,12 +40,17 @@ SoundFileReaderOGG::~SoundFileReaderOGG() {
 }
 
 bool SoundFileReaderOGG::Rewind() {
-  return ov_pcm_seek(decoder_.get(), 0) == 0;
+  if (ov_pcm_seek(decoder_.get(), 0) != 0)
+    return false;
+  gaveUp_ = false;
+  return true;
 }
 
 void SoundFileReaderOGG::Read(std::uint8_t* buffer, std::uint32_t bytes, std::uint32_t& read, bool& end) {
   read = 0;
-  end = bytes == 0;
+  end = bytes == 0 || gaveUp_;
+  if (end)
+    return;
   int errors = 0;
   // vorbisfile answers 0, as at the end, when asked for less than one whole frame: ask for whole frames.
   const std::uint32_t frameBytes = channels_ * 2;
@@ -61,6 +66,7 @@ void SoundFileReaderOGG::Read(std::uint8_t* buffer, std::uint32_t bytes, std::ui
     if (got < 0) {
       // A hole or damaged page: skip it, but a stream that yields nothing but errors is over.
       if (++errors >= kMaxConsecutiveErrors) {
+        gaveUp_ = true;
         end = true;
         break;
       }

@@ -2,7 +2,7 @@
 // SoundFileReaderOGG: 16-bit little-endian PCM decoded from an Ogg Vorbis file by vorbisfile, which
 // reads the engine's file through the reader's own callbacks. Throws `FileError` "... - incorrect
 // format" for anything that is not an Ogg Vorbis stream of known length with one or two channels.
-// Read gives up after a run of decoding errors and reports the end.
+// Read gives up after a run of decoding errors and reports the end, which it keeps reporting until Rewind.
 
 #include <memory>
 
@@ -35,6 +35,8 @@ class SoundFileReaderOGG : public SoundFileReader {
   // FileBinary keeps its position on a byte of the file; vorbisfile needs to stand at the end itself
   // (that is how it learns the length), so that one position is tracked here.
   bool atEnd_ = false;
+  // Read gave up on a run of errors: the stream is over until Rewind, so no later Read decodes past them.
+  bool gaveUp_ = false;
 };
 
 }  // namespace CorvantisEngine

@@ -1,7 +1,9 @@
 // WAV, Ogg Vorbis and empty readers on files built in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "OggEncode.h"
 #include "SoundFixtures.h"
@@ -18,18 +20,103 @@ using soundtest::Chunk;
 using soundtest::FmtBody;
 using soundtest::Riff;
 
+// The pages of an Ogg stream, each whole: header, segment table and body.
+std::vector<Bytes> SplitPages(const Bytes& ogg) {
+  std::vector<Bytes> pages;
+  std::size_t at = 0;
+  while (at + 27 <= ogg.size()) {
+    const std::size_t segments = ogg[at + 26];
+    std::size_t length = 27 + segments;
+    for (std::size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
+      length += ogg[at + 27 + i];
+    length = std::min(length, ogg.size() - at);
+    pages.emplace_back(ogg.begin() + static_cast<std::ptrdiff_t>(at),
+                       ogg.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  }
+  return pages;
+}
+
+std::int64_t PageGranule(const Bytes& page) {
+  std::uint64_t granule = 0;
+  for (int i = 7; i >= 0; --i)
+    granule = granule << 8 | page[6 + i];
+  return static_cast<std::int64_t>(granule);
+}
+
+std::uint32_t PageField32(const Bytes& page, std::size_t at) {
+  return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<std::uint32_t>(page[at + 3]) << 24;
+}
+
+// A page of stream `serial` numbered `sequence` that continues a packet and holds only its last 20 bytes.
+Bytes LostPacketTail(std::uint32_t serial, std::uint32_t sequence) {
+  Bytes header{'O', 'g', 'g', 'S', 0, 1};  // version 0, continued packet
+  header.insert(header.end(), 8, 0xFF);    // granule position: none given
+  soundtest::Put32(header, serial);
+  soundtest::Put32(header, sequence);
+  soundtest::Put32(header, 0);  // checksum, set below
+  header.push_back(1);          // one segment
+  header.push_back(20);
+  Bytes body(20, 0x5A);
+  ogg_page page{header.data(), static_cast<long>(header.size()), body.data(), static_cast<long>(body.size())};
+  ogg_page_checksum_set(&page);
+  header.insert(header.end(), body.begin(), body.end());
+  return header;
+}
+
+// `count` damaged pages after page `after`.
+struct DamagedRun {
+  std::size_t after;
+  int count;
+};
+
+// The stream with its runs of damaged pages. A run after the page numbered s counts down by two to s:
+// every page of it is out of sequence with the one before, and the next good page (s + 1) is not.
+Bytes WithDamagedRuns(const std::vector<Bytes>& pages, const std::vector<DamagedRun>& runs) {
+  Bytes out;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    out.insert(out.end(), pages[i].begin(), pages[i].end());
+    for (const DamagedRun& run : runs) {
+      if (run.after != i)
+        continue;
+      const std::uint32_t serial = PageField32(pages[i], 14), sequence = PageField32(pages[i], 18);
+      for (int k = run.count - 1; k >= 0; --k) {
+        const Bytes page = LostPacketTail(serial, sequence + 2 * static_cast<std::uint32_t>(k));
+        out.insert(out.end(), page.begin(), page.end());
+      }
+    }
+  }
+  return out;
+}
+
+// Equal byte strings, or where they part.
+::testing::AssertionResult SameBytes(const Bytes& got, const Bytes& expected) {
+  const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  if (g == got.end() && e == expected.end())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes where " << expected.size()
+         << " were expected; the first difference is at byte " << (g - got.begin());
+}
+
 class SoundFileReaderTest : public soundtest::SoundEnvironment {
  protected:
-  Bytes ReadAll(SoundFileReader& reader, std::uint32_t step = 1000) {
+  // Reads until the reader reports its end; `ended` (when given) learns whether it did.
+  Bytes ReadAll(SoundFileReader& reader, std::uint32_t step = 1000, bool* ended = nullptr) {
     Bytes out;
+    if (ended)
+      *ended = false;
     Bytes block(step);
     for (int guard = 0; guard < 100000; ++guard) {
       std::uint32_t read = 0;
       bool end = false;
       reader.Read(block.data(), step, read, end);
       out.insert(out.end(), block.begin(), block.begin() + read);
-      if (end)
+      if (end) {
+        if (ended)
+          *ended = true;
         break;
+      }
     }
     return out;
   }
@@ -232,19 +319,70 @@ TEST_F(SoundFileReaderTest, OggRefusesGarbageTruncationAndManyChannels) {
   }
 }
 
-TEST_F(SoundFileReaderTest, DamagedOggPagesEndTheReadInsteadOfSpinning) {
-  Bytes ogg =
-      testsupport::EncodeOgg(1, 22050, 22050 * 3, [](long i, int) { return 0.3f * std::sin(i * 0.1f); });
-  // Wreck the middle of the stream; the headers and the last page stay intact.
-  for (std::size_t i = ogg.size() / 3; i < ogg.size() * 2 / 3; ++i)
-    ogg[i] = static_cast<std::uint8_t>(i * 31);
-  WriteData("damaged.ogg", ogg);
-  try {
+// Runs of damaged pages in the middle of an Ogg stream. Each damaged page is well formed but out of
+// sequence with the page before it (pages were lost there) and holds nothing but the tail of a packet
+// that began on a lost page: libogg drops that tail and reports the gap, so each such page makes ov_read
+// answer OV_HOLE once and give no audio. The good page after a run follows the run's last page in
+// sequence, so it decodes as if nothing had happened. Read skips a run shorter than
+// kMaxConsecutiveErrors and plays on; a run as long as that ends the read where the damage begins, and
+// the reader stays at its end until it is rewound.
+TEST_F(SoundFileReaderTest, OggReadSkipsShortRunsOfDamagedPagesAndEndsAtLongOnes) {
+  // Noise over a tone: enough bits for several pages.
+  const Bytes ogg = testsupport::EncodeOgg(1, 22050, 22050 * 4, [](long i, int) {
+    const auto noise = static_cast<float>((static_cast<std::uint32_t>(i) * 2654435761u >> 16) & 0x7FF);
+    return 0.3f * std::sin(static_cast<float>(i) * 0.07f) + 0.2f * (noise / 1024.0f - 1.0f);
+  });
+  const std::vector<Bytes> pages = SplitPages(ogg);
+  // Damage goes after an audio page whose successor begins with a new packet, so that nothing the run
+  // replaces is lost from the good pages.
+  std::vector<std::size_t> places;
+  for (std::size_t i = 2; i + 2 < pages.size(); ++i) {
+    if (PageGranule(pages[i]) > 0 && !(pages[i + 1][5] & 1))
+      places.push_back(i);
+  }
+  ASSERT_GE(places.size(), 3u) << pages.size() << " pages";
+  const std::size_t first = places.front(), middle = places[places.size() / 2], last = places.back();
+
+  WriteData("clean.ogg", ogg);
+  SoundFileReaderOGG cleanReader(&log_, &files_, "clean.ogg");
+  const Bytes clean = ReadAll(cleanReader, 4096);
+  ASSERT_EQ(clean.size(), cleanReader.GetSize());
+  // Mono 16-bit: two bytes a frame, up to the granule position of the last page before the damage.
+  const Bytes beforeMiddle(clean.begin(), clean.begin() + 2 * PageGranule(pages[middle]));
+
+  const int limit = SoundFileReaderOGG::kMaxConsecutiveErrors;
+  struct Case {
+    const char* why;
+    std::vector<DamagedRun> runs;
+    const Bytes& expected;
+  };
+  const Case cases[] = {
+      {"one page short of the limit: skipped", {{middle, limit - 1}}, clean},
+      {"two such runs apart: each skipped", {{first, limit - 1}, {last, limit - 1}}, clean},
+      {"as many pages as the limit: the read ends before them", {{middle, limit}}, beforeMiddle},
+      {"a long stretch: the read ends before it", {{middle, 6 * limit}}, beforeMiddle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteData("damaged.ogg", WithDamagedRuns(pages, c.runs));
     SoundFileReaderOGG reader(&log_, &files_, "damaged.ogg");
-    const Bytes all = ReadAll(reader, 4096);
-    EXPECT_LE(all.size(), reader.GetSize());
-  } catch (const FileError&) {
-    // Refusing it outright is as good.
+    EXPECT_EQ(reader.GetSize(), clean.size());
+    // In one call, as a sound held whole is read: the count of errors in a row must start again
+    // after the good audio between two runs, not only at the next call.
+    bool ended = false;
+    const Bytes got = ReadAll(reader, reader.GetSize(), &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(SameBytes(got, c.expected));
+    // Once ended, the reader gives nothing more: not the audio after the damage either.
+    Bytes block(4096, 0);
+    std::uint32_t read = 1;
+    bool end = false;
+    reader.Read(block.data(), 4096, read, end);
+    EXPECT_EQ(read, 0u);
+    EXPECT_TRUE(end);
+    // Rewound, it plays the same again, read in pieces as a stream is.
+    EXPECT_TRUE(reader.Rewind());
+    EXPECT_TRUE(SameBytes(ReadAll(reader, 3000), c.expected));
   }
 }
 
