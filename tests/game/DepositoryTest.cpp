@@ -404,10 +404,11 @@ TEST_F(DepositoryTest, AFullTrayRacesToTheEndAndTheLevelIsLostWhenTheCarriageVan
   float failSound = 0.0f;
   bool fadedToPause = false;
   float carriageScale = 1.0f;
-  bool shrunk = false;
+  int shrinkingSteps = 0;
   int frames = 0;
   while (depository_->failed == 0 && frames++ < 20000) {
-    Tray(0.05f);
+    // Racing, the steps are short: the carriage crosses the end zone in several of them.
+    Tray(depository_->endReached != 0 ? 0.002f : 0.05f);
     if (failSound == 0.0f && LastStart(6) > 0.0f) {
       failSound = LastStart(6);
       EXPECT_EQ(depository_->endReached, 1);
@@ -422,12 +423,11 @@ TEST_F(DepositoryTest, AFullTrayRacesToTheEndAndTheLevelIsLostWhenTheCarriageVan
       if (depository_->failed == 0) {
         EXPECT_TRUE(carriage.IsVisible()) << "frame " << frames;
         EXPECT_GT(carriage.GetScale(), 0.0f) << "frame " << frames;
-        EXPECT_LE(carriage.GetScale(), carriageScale) << "frame " << frames << ": it never grows again";
         if (!inEndZone) {
           EXPECT_FLOAT_EQ(carriage.GetScale(), 1.0f) << "frame " << frames;
         } else {
-          EXPECT_LT(carriage.GetScale(), 1.0f) << "frame " << frames;
-          shrunk = true;
+          EXPECT_LT(carriage.GetScale(), carriageScale) << "frame " << frames << ": smaller at every step";
+          ++shrinkingSteps;
         }
       }
       carriageScale = carriage.GetScale();
@@ -437,7 +437,7 @@ TEST_F(DepositoryTest, AFullTrayRacesToTheEndAndTheLevelIsLostWhenTheCarriageVan
   EXPECT_GT(failSound, 0.0f);
   EXPECT_FLOAT_EQ(LastStart(6), failSound) << "the failure sound plays once";
   EXPECT_TRUE(fadedToPause) << "the level music is paused with a fade";
-  EXPECT_TRUE(shrunk) << "the carriage is seen shrinking in the end zone before it vanishes";
+  EXPECT_GE(shrinkingSteps, 5) << "the carriage is seen shrinking over several steps before it vanishes";
   EXPECT_FALSE(depository_->GetCarriage()->IsVisible());
   EXPECT_TRUE(depository_->GetQueue().empty()) << "every entry vanished at the end";
   for (const auto& piece : elements_->GetPieces()) {
