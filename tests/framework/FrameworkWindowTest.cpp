@@ -51,15 +51,38 @@ TEST(FrameworkWindowTest, ProtocolFieldsThroughShowUpdateAndHide) {
   window.Update();
   EXPECT_EQ(window.result, 0u) << "the next frame clears the answer";
 
-  // An answer decided in Show waits for the dispatch; hiding marks it seen.
+  // An answer decided in Show waits for the dispatch; hiding marks it seen and leaves it to the
+  // dispatch's clearing step.
   window.answerAtOnce = true;
   window.Show(31);
   EXPECT_EQ(window.openerId, 31u);
-  EXPECT_EQ(window.result, 7u);
-  EXPECT_EQ(window.resultConsumed, 0);
   window.Hide();
   EXPECT_EQ(window.resultConsumed, 1);
+  EXPECT_EQ(window.result, 7u) << "hiding does not clear the answer";
   EXPECT_EQ(window.openerId, 31u) << "the opener is kept until the next Show";
+}
+
+// What the base itself does with an answer: Show sets only the opener, Hide only marks the answer seen,
+// Update only clears the answer.
+TEST(FrameworkWindowTest, TheBaseTouchesOnlyItsOwnFieldOfTheProtocolInEachStep) {
+  GUIFrameworkWindow window;
+  window.result = 7;
+  window.resultConsumed = 0;
+  window.Show(31);
+  EXPECT_EQ(window.openerId, 31u);
+  EXPECT_EQ(window.result, 7u) << "Show keeps an answer posted before it";
+  EXPECT_EQ(window.resultConsumed, 0) << "Show keeps the answer waiting";
+
+  window.Hide();
+  EXPECT_EQ(window.resultConsumed, 1);
+  EXPECT_EQ(window.result, 7u) << "Hide leaves the answer to the dispatch's clearing step";
+  EXPECT_EQ(window.openerId, 31u);
+
+  window.resultConsumed = 0;
+  window.Update();
+  EXPECT_EQ(window.result, 0u);
+  EXPECT_EQ(window.resultConsumed, 0) << "Update leaves a waiting answer's mark to the dispatch";
+  EXPECT_EQ(window.openerId, 31u);
 }
 
 // Counts the SetActive calls that reach the virtual slot.
