@@ -25,7 +25,7 @@ namespace GameFramework::frameworktest {
 class SaveFolderTest : public testing::Test {
  protected:
   SaveFolderTest() {
-    ::setenv("XDG_DATA_HOME", rig_.Folder().Root().c_str(), 1);
+    rig_.UseAsUserDataFolder();
     SaveProblems::Get().Reset();
     engine_ = &rig_.Start();
   }

@@ -37,6 +37,7 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "tests/framework/TestProfiles.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tools/game/DataKeeper.h"
 
@@ -220,9 +221,9 @@ class RecordedLevel : public GameLogicBase {
 class GameFolder {
  public:
   GameFolder() {
-    ::setenv("XDG_DATA_HOME", folder_.Host("user").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", folder_.Host("config").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", folder_.Host("machine").c_str(), 1);
+    environment_.Set("XDG_DATA_HOME", folder_.Host("user").string());
+    environment_.Set("XDG_CONFIG_HOME", folder_.Host("config").string());
+    environment_.Set("XDG_CONFIG_DIRS", folder_.Host("machine").string());
     platform::headless::ResetClock();
     platform::headless::ResetInput();
     platform::headless::ResetAudio();
@@ -249,6 +250,7 @@ class GameFolder {
   platform::headless::HeadlessWindowDriver& Windows() const { return *windows_; }
 
  private:
+  testsupport::ScopedEnvironment environment_;
   testsupport::TempFolder folder_;
   platform::headless::HeadlessWindowDriver* windows_ = nullptr;
   std::shared_ptr<platform::headless::HeadlessDisplay> display_;

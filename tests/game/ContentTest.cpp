@@ -31,7 +31,7 @@ std::string Prices(const std::string& inner) {
 class ContentTest : public testing::Test {
  protected:
   ContentTest() {
-    ::setenv("XDG_DATA_HOME", rig_.Folder().Root().c_str(), 1);
+    rig_.UseAsUserDataFolder();
     platform::headless::ResetAudio();
   }
   ~ContentTest() override {

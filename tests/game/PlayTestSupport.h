@@ -49,7 +49,7 @@ inline const std::vector<Vector2>& PathPoints() {
 class PlayTest : public EngineTest {
  protected:
   PlayTest() {
-    ::setenv("XDG_DATA_HOME", rig_.Folder().Root().c_str(), 1);
+    rig_.UseAsUserDataFolder();
     platform::headless::ResetAudio();
   }
   ~PlayTest() override {

@@ -1,10 +1,13 @@
-// Entry point of the test programs that need a display: the real SDL back end answers their platform calls.
+// Entry point of the test programs that need a display: the real SDL back end answers their platform
+// calls.
 #include <gtest/gtest.h>
 
 #include "platform/sdl/SdlBackend.h"
+#include "support/EnvironmentGuard.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  testsupport::InstallEnvironmentGuard();
   platform::sdl::InstallBackend();
   return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include "engine/core/MessageManager.h"
 #include "tests/support/HeadlessPlatform.h"
 #include "tests/support/LogProbe.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
@@ -38,6 +39,10 @@ class EngineRig {
     return *engine_;
   }
 
+  // Makes the rig's folder the user's data folder (XDG_DATA_HOME, where the engine keeps saves) until the
+  // rig goes.
+  void UseAsUserDataFolder() { environment_.Set("XDG_DATA_HOME", folder_.Root().string()); }
+
   CorvantisEngine::Engine& GetEngine() { return *engine_; }
   HeadlessPlatform& Platform() { return platform_; }
   const TempFolder& Folder() const { return folder_; }
@@ -53,6 +58,7 @@ class EngineRig {
   void ClearLog() { engine_->GetMessageManager()->ClearRecords(); }
 
  private:
+  ScopedEnvironment environment_;
   HeadlessPlatform platform_;
   TempFolder folder_;
   std::unique_ptr<CorvantisEngine::Engine> engine_;

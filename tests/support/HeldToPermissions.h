@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "support/HeldChildMarker.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -153,9 +155,6 @@ struct HeldRunOptions {
 };
 
 namespace held_detail {
-
-// The environment variable that tells the child which test it runs held.
-constexpr const char* kChildMarker = "BRINDLEWICK_HELD_TEST";
 
 inline std::string FullName(const testing::TestInfo& test) {
   return std::string(test.test_suite_name()) + "." + test.name();

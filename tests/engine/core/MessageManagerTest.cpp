@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/core/StringUtils.h"
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinSystem.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace CorvantisEngine {
@@ -29,9 +31,13 @@ std::string ReadFile(const fs::path& path) {
 class MessageManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC0", 1);
+    utc_.emplace().Set("TZ", "UTC0");
     tzset();
     folder_ = temp_.Root() / "log";
+  }
+  void TearDown() override {
+    utc_.reset();
+    tzset();
   }
 
   // The head reads the epoch, the footer a billion seconds later.
@@ -40,6 +46,8 @@ class MessageManagerTest : public testing::Test {
     return [calls] { return (*calls)++ == 0 ? std::time_t{0} : std::time_t{1000000000}; };
   }
 
+  // The log's times are read in UTC; the program's own time zone comes back after the test.
+  std::optional<testsupport::ScopedEnvironment> utc_;
   testsupport::TempFolder temp_;
   fs::path folder_;
 };

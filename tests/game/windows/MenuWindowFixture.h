@@ -58,7 +58,7 @@ class MenuWindowFixture : public testing::Test {
     rig_.reset();
     platform::headless::ResetAudio();
     rig_ = std::make_unique<testsupport::EngineRig>();
-    ::setenv("XDG_DATA_HOME", rig_->Folder().Root().c_str(), 1);
+    rig_->UseAsUserDataFolder();
   }
   void Shutdown() {
     // Windows first: the container is their parent, the manager lists them.
