@@ -1,8 +1,7 @@
 #pragma once
-// What the sound reader fuzz targets share: a data folder of their own below the temporary folder, a
-// log and a file manager over it, and a drain that reads a reader to its end in pieces of one size.
-
-#include <unistd.h>
+// What the sound reader fuzz targets share: a data folder of their own below the temporary folder
+// (removed when the run ends), a log and a file manager over it, and a drain that reads a reader to its end
+// in pieces of one size.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,26 +14,25 @@
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileManager.h"
 #include "engine/sound/SoundFileReader.h"
+#include "fuzz/FuzzFolder.h"
 #include "platform/win32/WinFiles.h"
 
 namespace soundfuzz {
 
 struct Environment {
-  explicit Environment(const std::string& tag) {
-    folder = std::filesystem::temp_directory_path() /
-             ("brindlewick-fuzz-" + tag + "-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "data");
+  explicit Environment(const std::string& tag) : folder("brindlewick-fuzz-" + tag) {
+    std::filesystem::create_directories(folder.Path() / "data");
     log = std::make_unique<CorvantisEngine::MessageManager>("fuzz", 0, 0, "", "");
     files = std::make_unique<CorvantisEngine::FileManager>(
-        log.get(), platform::win32::ToWindowsPath(folder.string()), "");
+        log.get(), platform::win32::ToWindowsPath(folder.Path().string()), "");
   }
   // Writes data/<name> with the fuzzer's bytes.
   void Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
-    std::ofstream(folder / "data" / name, std::ios::binary | std::ios::trunc)
+    std::ofstream(folder.Path() / "data" / name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  std::filesystem::path folder;
+  fuzzsupport::FuzzFolder folder;
   std::unique_ptr<CorvantisEngine::MessageManager> log;
   std::unique_ptr<CorvantisEngine::FileManager> files;
 };

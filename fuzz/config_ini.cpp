@@ -17,6 +17,7 @@
 #include "engine/config/Config.h"
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileManager.h"
+#include "fuzz/FuzzFolder.h"
 #include "platform/win32/WinFiles.h"
 
 namespace {
@@ -24,19 +25,10 @@ namespace {
 using namespace CorvantisEngine;
 
 struct Corner {
-  Corner() : log("Fuzz", 0, 0, "", "") {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brindlewick-fuzz-ini-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    folder = pattern;
-    files = std::make_unique<FileManager>(&log, platform::win32::ToWindowsPath(folder.string()), "");
+  Corner() : folder("brindlewick-fuzz-ini"), log("Fuzz", 0, 0, "", "") {
+    files = std::make_unique<FileManager>(&log, platform::win32::ToWindowsPath(folder.Path().string()), "");
   }
-  ~Corner() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::filesystem::path folder;
+  fuzzsupport::FuzzFolder folder;
   MessageManager log;
   std::unique_ptr<FileManager> files;
 };
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Corner& corner = TheCorner();
   {
-    std::FILE* file = std::fopen((corner.folder / "Fuzz.ini").c_str(), "wb");
+    std::FILE* file = std::fopen((corner.folder.Path() / "Fuzz.ini").c_str(), "wb");
     if (file == nullptr) {
       return 0;
     }

@@ -16,6 +16,7 @@
 #include "framework/HighScoresTable.h"
 #include "framework/ProfileBase.h"
 #include "framework/ProfileManagerBase.h"
+#include "fuzz/FuzzFolder.h"
 #include "platform/win32/WinFiles.h"
 
 namespace {
@@ -45,16 +46,7 @@ class FuzzProfileManager : public ProfileManagerBase {
 };
 
 struct Environment {
-  Environment() {
-    // Saves wait for the disk; a memory file system keeps that wait from dominating every run.
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "brindlewick-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      abort();
-    root = pattern;
+  Environment() : folder("brindlewick-fuzz-saves", SaveBase()), root(folder.Path()) {
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     CorvantisEngine::EngineStartParameters parameters;
     parameters.name = parameters.applicationName = parameters.logName = "Fuzz";
@@ -72,12 +64,14 @@ struct Environment {
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  ~Environment() {
-    engine.reset();
+  // Saves wait for the disk; a memory file system keeps that wait from dominating every run.
+  static std::filesystem::path SaveBase() {
     std::error_code error;
-    std::filesystem::remove_all(root, error);
+    return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
   }
 
+  fuzzsupport::FuzzFolder folder;
   std::filesystem::path root;
   std::unique_ptr<CorvantisEngine::Engine> engine;
   std::string saveFolder;

@@ -16,6 +16,7 @@
 #include "engine/core/Error.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
+#include "fuzz/FuzzFolder.h"
 #include "platform/win32/WinFiles.h"
 #include "tools/game/VersionedFile.h"
 
@@ -23,14 +24,9 @@ namespace {
 
 // One folder for the whole run; each input is written over the same file.
 const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "versioned-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      __builtin_trap();
-    }
-    return pattern;
-  }();
-  return folder;
+  static const fuzzsupport::FuzzFolder folder("brindlewick-fuzz-versioned");
+  static const std::string path = folder.Path().string();
+  return path;
 }
 
 std::string ReadAll(const std::string& path) {
