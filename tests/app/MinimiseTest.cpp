@@ -18,6 +18,7 @@
 #include "tests/app/GameProcess.h"
 #include "tests/app/GameScreen.h"
 #include "tests/app/XClient.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -31,26 +32,6 @@ namespace fs = std::filesystem;
 constexpr int kMinimiseX = 778, kMinimiseY = 536;
 constexpr int kPanelX = 230, kPanelY = 200;
 constexpr int kResumeX = 400, kResumeY = 228;
-
-// DISPLAY set to another server while it lives, as this process's X clients read it.
-class DisplayVariable {
- public:
-  explicit DisplayVariable(const std::string& value) {
-    if (const char* old = std::getenv("DISPLAY"))
-      old_ = old;
-    setenv("DISPLAY", value.c_str(), 1);
-  }
-  ~DisplayVariable() {
-    if (old_.empty()) {
-      unsetenv("DISPLAY");
-    } else {
-      setenv("DISPLAY", old_.c_str(), 1);
-    }
-  }
-
- private:
-  std::string old_;
-};
 
 TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowManagerDoes) {
   struct Row {
@@ -78,7 +59,8 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     const apptest::XServer server({"-screen", "0", "1024x768x24"});
     ASSERT_FALSE(server.Number().empty()) << "Xvfb did not start";
     const std::string display = ":" + server.Number();
-    const DisplayVariable variable(display);
+    // DISPLAY names that server while the row lasts, as this process's X clients read it.
+    const testsupport::ScopedEnvironment variable{{"DISPLAY", display}};
 
     std::unique_ptr<apptest::Helper> manager;
     if (row.manager != nullptr) {

@@ -14,6 +14,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileManager.h"
 #include "framework/LanguageManager.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace GameFramework {
@@ -28,25 +29,12 @@ class LanguageManagerTest : public testing::Test {
  protected:
   void SetUp() override {
     savedLocale_ = std::setlocale(LC_ALL, nullptr);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) {
-      const char* value = std::getenv(name);
-      savedEnv_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("XDG_CONFIG_HOME", folder_.Host("user").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", folder_.Host("machine").c_str(), 1);
+    environment_.Set("XDG_CONFIG_HOME", folder_.Host("user").string());
+    environment_.Set("XDG_CONFIG_DIRS", folder_.Host("machine").string());
     log_ = std::make_unique<MessageManager>("Test", 0, 0, "", "test");
     files_ = std::make_unique<FileManager>(log_.get(), folder_.Host("game").string(), "");
   }
-  void TearDown() override {
-    std::setlocale(LC_ALL, savedLocale_.c_str());
-    for (const auto& [name, value] : savedEnv_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
+  void TearDown() override { std::setlocale(LC_ALL, savedLocale_.c_str()); }
 
   void SetRegistry(const char* root, const std::string& language) {
     folder_.Write(std::string(root) + "/corvantis/registry.ini",
@@ -60,7 +48,7 @@ class LanguageManagerTest : public testing::Test {
   std::unique_ptr<MessageManager> log_;
   std::unique_ptr<FileManager> files_;
   std::string savedLocale_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+  testsupport::ScopedEnvironment environment_;
 };
 
 TEST_F(LanguageManagerTest, ChoiceFromRegistryAndFontFolders) {

@@ -21,6 +21,7 @@
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #ifndef BRINDLEWICK_DATA_PACK
@@ -63,16 +64,6 @@ class GameFlowFixture : public testing::Test {
       hasPack_ = true;
     }
   }
-  ~GameFlowFixture() override {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        ::unsetenv(it->first.c_str());
-      }
-    }
-  }
-
   // A loose data file over the pack: `relative` below "install\data" ("levels/levels.xml").
   void WriteData(const std::string& relative, const std::string& bytes) {
     folder_.Write("install/data/" + relative, bytes);
@@ -109,20 +100,14 @@ class GameFlowFixture : public testing::Test {
 
   // Sets (or, with no value, unsets) an environment variable until the test ends.
   void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
-    const char* before = ::getenv(name.c_str());
-    saved_.emplace_back(name, before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
+    environment_.Set(name, value ? value->c_str() : nullptr);
   }
 
  private:
   testsupport::TempFolder folder_;
   platform::headless::HeadlessWindowDriver* windows_ = nullptr;
   std::shared_ptr<platform::headless::HeadlessDisplay> display_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testsupport::ScopedEnvironment environment_;
   bool hasPack_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/HeldToPermissions.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -47,26 +48,6 @@ TEST(HeldChildTarget, DISABLED_Crashes) {
   ::raise(SIGKILL);
 }
 
-// Sets an environment variable for the scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name))
-      old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
-
 TEST(HeldToPermissionsTest, TheChildsResultIsTheParents) {
   EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
   const HeldRun failed = RunQuietly("HeldChildTarget.DISABLED_Fails");
@@ -88,10 +69,10 @@ TEST(HeldToPermissionsTest, AChildThatRunsNoTestFails) {
   EXPECT_NE(none.message.find("ran no test"), std::string::npos) << none.message;
 
   testsupport::TempFolder folder;
-  const ScopedVariable shards("GTEST_TOTAL_SHARDS", "2");
-  const ScopedVariable shard("GTEST_SHARD_INDEX", "1");
-  const ScopedVariable filter("GTEST_FILTER", "Nothing.AtAll");
-  const ScopedVariable output("GTEST_OUTPUT", ("xml:" + folder.Host("parent.xml").string()).c_str());
+  const testsupport::ScopedEnvironment gtest{{"GTEST_TOTAL_SHARDS", "2"},
+                                             {"GTEST_SHARD_INDEX", "1"},
+                                             {"GTEST_FILTER", "Nothing.AtAll"},
+                                             {"GTEST_OUTPUT", "xml:" + folder.Host("parent.xml").string()}};
   EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Passes").outcome, HeldRun::kPassed);
   EXPECT_EQ(RunQuietly("HeldChildTarget.DISABLED_Fails").outcome, HeldRun::kFailed);
   EXPECT_FALSE(std::filesystem::exists(folder.Host("parent.xml"))) << "the parent's report is its own";

@@ -34,6 +34,13 @@ class ScopedEnvironment {
     Save(name);
     ::setenv(name.c_str(), value.c_str(), 1);
   }
+  // Unsets it for nullptr.
+  void Set(const std::string& name, const char* value) {
+    if (value != nullptr)
+      Set(name, std::string(value));
+    else
+      Unset(name);
+  }
   void Unset(const std::string& name) {
     Save(name);
     ::unsetenv(name.c_str());

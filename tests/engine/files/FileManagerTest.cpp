@@ -15,6 +15,7 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileTextual.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 #include "tests/support/HeldToPermissions.h"
 #include "tools/pack/PackBuilder.h"
@@ -379,30 +380,8 @@ TEST(FileManagerPaths, HelpersTable) {
   EXPECT_EQ(FileManager::GetFullPath("D:\\y"), "D:\\y");
 }
 
-// Sets XDG_DATA_HOME for one test and puts it back afterwards.
-class ScopedDataHome {
- public:
-  explicit ScopedDataHome(const std::string& value) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    had_ = old != nullptr;
-    old_ = had_ ? old : "";
-    ::setenv("XDG_DATA_HOME", value.c_str(), 1);
-  }
-  ~ScopedDataHome() {
-    if (had_) {
-      ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
- private:
-  bool had_;
-  std::string old_;
-};
-
 TEST_F(FileManagerTest, DeleteFolderStaysInsideTheUserAndDataFolders) {
-  ScopedDataHome home(temp_.Host("share").string());
+  testsupport::ScopedEnvironment home{{"XDG_DATA_HOME", temp_.Host("share").string()}};
   const std::string user = FileManager::GetUserDataFolder();
   ASSERT_EQ(user, temp_.Win("share"));
   temp_.Write("share/Maker/Game/profiles/p1/a.prf", std::string("a"));

@@ -23,6 +23,7 @@
 #include "platform/win32/WindowDriver.h"
 #include "tests/support/HeadlessTest.h"
 #include "tests/support/LogProbe.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace CorvantisEngine {
 namespace {
@@ -517,30 +518,17 @@ class RegistryPrecedence : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = FreshFolder("registry");
-    for (const char* name : {"XDG_CONFIG_DIRS", "XDG_CONFIG_HOME"}) {
-      const char* value = std::getenv(name);
-      kept_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("XDG_CONFIG_DIRS", (folder_ / "machine").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder_ / "user").c_str(), 1);
+    environment_.Set("XDG_CONFIG_DIRS", (folder_ / "machine").string());
+    environment_.Set("XDG_CONFIG_HOME", (folder_ / "user").string());
   }
-  void TearDown() override {
-    for (auto& [name, value] : kept_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   void Write(const char* root, const std::string& text) {
     fs::create_directories(folder_ / root / "corvantis");
     std::ofstream(folder_ / root / "corvantis" / "registry.ini") << text;
   }
 
   fs::path folder_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+  testsupport::ScopedEnvironment environment_;
 };
 
 TEST_F(RegistryPrecedence, MachineWideWinsOverPerUser) {

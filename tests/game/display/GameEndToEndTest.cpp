@@ -89,7 +89,8 @@ class GameEndToEndTest : public flowtest::GameFlowFixture {
   GameEndToEndTest() {
     // The fixture installs the headless back ends: this test runs on the real ones, its sound on SDL's
     // dummy driver (a machine that runs the tests may have no sound device; one given on purpose stays).
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (::getenv("SDL_AUDIODRIVER") == nullptr)
+      SetEnvironment("SDL_AUDIODRIVER", "dummy");
     platform::sdl::InstallBackend();
   }
   ~GameEndToEndTest() override {

@@ -8,12 +8,15 @@
 
 #include "platform/dsound/DSound.h"
 #include "platform/dsound/DSoundLayer.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
 TEST(SdlAudio, DeviceOpensAndItsThreadPlaysABufferToTheEnd) {
   // Silent and deviceless in CI; a developer's machine may play the short blip.
-  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testsupport::ScopedEnvironment environment;
+  if (::getenv("SDL_AUDIODRIVER") == nullptr)
+    environment.Set("SDL_AUDIODRIVER", "dummy");
   IDirectSound* device = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
   ASSERT_EQ(device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);

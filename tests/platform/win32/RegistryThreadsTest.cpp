@@ -8,6 +8,7 @@
 
 #include "platform/win32/WinRegistry.h"
 #include "platform/win32/WinThreads.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -20,32 +21,17 @@ class RegistryFiles : public testing::Test {
     root_ = fs::temp_directory_path() / ("registry-" + std::to_string(::getpid()) + "-" +
                                          testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
-    Keep("XDG_CONFIG_DIRS");
-    Keep("XDG_CONFIG_HOME");
-    setenv("XDG_CONFIG_DIRS", ((root_ / "machine").string() + ":/nonexistent").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "user").string().c_str(), 1);
+    environment_.Set("XDG_CONFIG_DIRS", (root_ / "machine").string() + ":/nonexistent");
+    environment_.Set("XDG_CONFIG_HOME", (root_ / "user").string());
   }
-  void TearDown() override {
-    for (auto& [name, value] : kept_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
   void Write(const char* which, const std::string& text) {
     fs::create_directories(root_ / which / "corvantis");
     std::ofstream(root_ / which / "corvantis" / "registry.ini") << text;
   }
-  void Keep(const char* name) {
-    const char* value = std::getenv(name);
-    kept_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-  }
 
+  testsupport::ScopedEnvironment environment_;
   fs::path root_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
 TEST_F(RegistryFiles, ReadsStringsAndNumbersOfTheRightRoot) {

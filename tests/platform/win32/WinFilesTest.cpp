@@ -14,6 +14,7 @@
 
 #include "platform/win32/WinFiles.h"
 #include "platform/win32/WinShell.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -286,37 +287,6 @@ TEST_F(WinFilesTest, OpenRefusesFoldersAndMapsNames) {
   EXPECT_TRUE(fs::exists(root_ / "Dir/new.txt"));
 }
 
-// Sets or unsets environment variables for one scope, and puts the old values back.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* before = std::getenv(name);
-    saved_.push_back({name, before != nullptr, before != nullptr ? before : ""});
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->was) {
-        ::setenv(it->name.c_str(), it->value.c_str(), 1);
-      } else {
-        ::unsetenv(it->name.c_str());
-      }
-    }
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool was;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
-
 // The home the user database gives the process's user (what an unset HOME falls back to).
 std::string DatabaseHome() {
   std::vector<char> buffer(65536);
@@ -328,7 +298,7 @@ std::string DatabaseHome() {
 }
 
 TEST_F(WinFilesTest, AppDataFolderComesFromTheEnvironment) {
-  ScopedEnvironment environment;
+  testsupport::ScopedEnvironment environment;
   const std::string data = (root_ / "share").string();
   environment.Set("XDG_DATA_HOME", data.c_str());
   char path[MAX_PATH];
@@ -382,7 +352,7 @@ TEST_F(WinFilesTest, AppDataFolderFollowsTheXdgRuleAndNeverTheCurrentFolder) {
   fs::current_path(current);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    ScopedEnvironment environment;
+    testsupport::ScopedEnvironment environment;
     environment.Set("XDG_DATA_HOME", row.dataHome);
     environment.Set("HOME", row.home);
     char path[MAX_PATH];
