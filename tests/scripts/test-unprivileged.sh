@@ -5,20 +5,20 @@
 #          folder is read for its own executables.
 #   count: its count of a run from the reports and exit statuses the run leaves, put together from the
 #          GoogleTest reports in reports/.
-# Each case names what the script must print; a case that must fail fails with it. Every case runs the
-# script in the C locale and in a Turkish one (tr_TR.UTF-8, compiled here from the locales package's
-# sources into a folder of the check's own), in which a range like [a-z] leaves out i.
-# Usage: test-unprivileged.sh find|count SCRIPT
+# Each case names what the script must print; a case that must fail fails with it. The cases run the
+# script in the locale given, C by default; tr_TR.UTF-8, in which a range like [a-z] leaves out i, is
+# compiled here from the locales package's sources into a folder of the check's own.
+# Usage: test-unprivileged.sh find|count SCRIPT [C|tr_TR.UTF-8]
 set -euo pipefail
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
 export LC_ALL=C
 mode=$1
 script=$2
+locale=${3:-C}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
-locale=C
 
 # The script under test, in the locale of the cases being run.
 run_script() { LOCPATH="$tmp/locales" LC_ALL=$locale "$script" "$@"; }
@@ -215,21 +215,28 @@ case $mode in
   find) cases=find_cases ;;
   count) cases=count_cases ;;
   *)
-    echo "Usage: $0 find|count SCRIPT" >&2
+    echo "Usage: $0 find|count SCRIPT [C|tr_TR.UTF-8]" >&2
     exit 2
     ;;
 esac
-mkdir -p "$tmp/locales"
-if ! localedef -i tr_TR -f UTF-8 "$tmp/locales/tr_TR.UTF-8" >"$tmp/output" 2>&1; then
-  echo "FAIL: the Turkish locale cannot be compiled (the locales package: scripts/install-deps test)"
-  sed 's/^/    /' "$tmp/output"
-  exit 1
-fi
-if LOCPATH="$tmp/locales" LC_ALL=tr_TR.UTF-8 grep -qE '^[a-z]$' <<<i; then
-  echo "FAIL: the Turkish locale is not in force: its [a-z] holds i"
-  exit 1
-fi
-for locale in C tr_TR.UTF-8; do
-  $cases
-done
+case $locale in
+  C) ;;
+  tr_TR.UTF-8)
+    mkdir -p "$tmp/locales"
+    if ! localedef -i tr_TR -f UTF-8 "$tmp/locales/$locale" >"$tmp/output" 2>&1; then
+      echo "FAIL: the Turkish locale cannot be compiled (the locales package: scripts/install-deps test)"
+      sed 's/^/    /' "$tmp/output"
+      exit 1
+    fi
+    if LOCPATH="$tmp/locales" LC_ALL=$locale grep -qE '^[a-z]$' <<<i; then
+      echo "FAIL: the Turkish locale is not in force: its [a-z] holds i"
+      exit 1
+    fi
+    ;;
+  *)
+    echo "Usage: $0 find|count SCRIPT [C|tr_TR.UTF-8]" >&2
+    exit 2
+    ;;
+esac
+$cases
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }
