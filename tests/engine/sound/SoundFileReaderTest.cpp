@@ -1,5 +1,6 @@
 // WAV, Ogg Vorbis and empty readers on files built in the test.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +38,16 @@ std::vector<Bytes> SplitPages(const Bytes& ogg) {
   return pages;
 }
 
-std::int64_t PageGranule(const Bytes& page) {
-  std::uint64_t granule = 0;
-  for (int i = 7; i >= 0; --i)
-    granule = granule << 8 | page[6 + i];
-  return static_cast<std::int64_t>(granule);
+// libogg's view of one whole page of SplitPages, for its field accessors.
+ogg_page View(const Bytes& page) {
+  const long header = 27 + page[26];
+  return ogg_page{const_cast<unsigned char*>(page.data()), header,
+                  const_cast<unsigned char*>(page.data()) + header, static_cast<long>(page.size()) - header};
 }
 
-std::uint32_t PageField32(const Bytes& page, std::size_t at) {
-  return page[at] | page[at + 1] << 8 | page[at + 2] << 16 | static_cast<std::uint32_t>(page[at + 3]) << 24;
+std::int64_t PageGranule(const Bytes& page) {
+  const ogg_page view = View(page);
+  return ogg_page_granulepos(&view);
 }
 
 // A page of stream `serial` numbered `sequence` that continues a packet and holds only its last 20 bytes.
@@ -79,7 +81,9 @@ Bytes WithDamagedRuns(const std::vector<Bytes>& pages, const std::vector<Damaged
     for (const DamagedRun& run : runs) {
       if (run.after != i)
         continue;
-      const std::uint32_t serial = PageField32(pages[i], 14), sequence = PageField32(pages[i], 18);
+      const ogg_page last = View(pages[i]);
+      const auto serial = static_cast<std::uint32_t>(ogg_page_serialno(&last));
+      const auto sequence = static_cast<std::uint32_t>(ogg_page_pageno(&last));
       for (int k = run.count - 1; k >= 0; --k) {
         const Bytes page = LostPacketTail(serial, sequence + 2 * static_cast<std::uint32_t>(k));
         out.insert(out.end(), page.begin(), page.end());
@@ -337,7 +341,8 @@ TEST_F(SoundFileReaderTest, OggReadSkipsShortRunsOfDamagedPagesAndEndsAtLongOnes
   // replaces is lost from the good pages.
   std::vector<std::size_t> places;
   for (std::size_t i = 2; i + 2 < pages.size(); ++i) {
-    if (PageGranule(pages[i]) > 0 && !(pages[i + 1][5] & 1))
+    const ogg_page next = View(pages[i + 1]);
+    if (PageGranule(pages[i]) > 0 && !ogg_page_continued(&next))
       places.push_back(i);
   }
   ASSERT_GE(places.size(), 3u) << pages.size() << " pages";
