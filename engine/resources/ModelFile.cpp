@@ -49,6 +49,14 @@ class SectionReader {
     }
     return Take(size);
   }
+  // Reads `count` records of `recordSize` bytes each. The count is checked against what remains before it
+  // is multiplied out, so a count whose size passes 64 bits cannot wrap round to a size that fits.
+  const std::uint8_t* TakeRecords(std::uint64_t count, std::uint32_t recordSize) {
+    if (count > file_.GetRemaining() / recordSize) {
+      Fail();
+    }
+    return Take(count * recordSize);
+  }
   void Need(std::uint64_t size) const {
     if (size > file_.GetRemaining()) {
       Fail();
@@ -188,7 +196,7 @@ void ReadModelFile(FileBinary& file, const std::string& fileName, std::uint32_t 
   }
   if (form == ModelVertexForm::kStatic || form == ModelVertexForm::kFrames) {
     const std::uint64_t records = form == ModelVertexForm::kStatic ? vertexCount : vertexCount * frames;
-    reader.Take(records * kVertexRecordSize);
+    reader.TakeRecords(records, kVertexRecordSize);
     out.vertices.resize(static_cast<std::size_t>(records));
     for (ModelFileVertex& vertex : out.vertices) {
       vertex.u = reader.Next().F32();

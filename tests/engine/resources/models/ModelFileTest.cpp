@@ -249,6 +249,14 @@ TEST_F(ModelFileTest, RejectionTable) {
          put32(b, 21, 0x10000000);
        },
        Form::kStatic, format},
+      // Frames layout: frames at 17, index count at 25, vertex count at 29. 2^31 frames of 2^31 vertices
+      // are 2^67 bytes of records, which is 0 in 64 bits.
+      {"frames times vertices past 64 bits",
+       [&](Bytes& b) {
+         put32(b, 17, 0x80000000u);
+         put32(b, 29, 0x80000000u);
+       },
+       Form::kFrames, format},
       {"frame count zero", [&](Bytes& b) { put32(b, 17, 0); }, Form::kSkinned, format},
       {"frame count beyond the poses", [&](Bytes& b) { put32(b, 17, 0x40000000); }, Form::kSkinned, format},
       {"bone count beyond the bytes", [](Bytes& b) { b[26] = 0xFF; }, Form::kSkinned, format},
