@@ -3,6 +3,9 @@
 # Linux desktop looks for it, then starts the installed game from an unrelated folder (the display comes
 # from the environment) and waits until it has read its pack from the prefix and runs on it.
 set -euo pipefail
+# A CDPATH exported by the caller's shell profile makes cd look for a relative folder there and print the
+# folder it enters, into whatever reads this script's output: here cd goes only where it is told.
+unset CDPATH
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
 export LC_ALL=C
 build=$(cd "$1" && pwd)

@@ -62,7 +62,7 @@ chmod +x "$tmp/bin"/* "$tmp/copy/scripts"/*
 # told an ordinary user to run.
 asked() {
   { grep -h -oE 'install .*' "$tmp/apt-get" "$tmp/output" 2>/dev/null || true; } | tr ' ' '\n' |
-    grep -vE '^(install|-.*|.*::.*|)$' | sort -u
+    { grep -vE '^(install|-.*|.*::.*|)$' || true; } | sort -u
 }
 
 # run CASE UID ABSENT COMMAND...: runs COMMAND from the copy as user UID on a machine that lacks the
@@ -109,6 +109,13 @@ for uid in 0 1000; do
   run "scripts/test as $who" "$uid" ALL "$copy/test"
   check_asks "${needed[*]} ${test_only[*]}" ""
 done
+
+# As the README runs them: by a path relative to the clone's top folder, from a shell whose profile
+# exports CDPATH (cd then prints the folder it enters).
+run "scripts/play by a relative path, with CDPATH set" 0 ALL env -C "$tmp/copy" CDPATH=. scripts/play
+check_asks "${needed[*]}" "${test_only[*]}"
+run "scripts/test by a relative path, with CDPATH set" 0 ALL env -C "$tmp/copy" CDPATH=. scripts/test
+check_asks "${needed[*]} ${test_only[*]}" ""
 
 run "an ordinary user is told the line to run as root" 1000 ALL "$copy/install-deps" play
 if [ "$status" -eq 0 ] || ! grep -qF "apt-get update && apt-get install -y build-essential" "$tmp/output"; then

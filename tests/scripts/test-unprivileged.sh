@@ -10,6 +10,9 @@
 # compiled here from the locales package's sources into a folder of the check's own.
 # Usage: test-unprivileged.sh find|count SCRIPT [C|tr_TR.UTF-8]
 set -euo pipefail
+# A CDPATH exported by the caller's shell profile makes cd look for a relative folder there and print the
+# folder it enters, into whatever reads this script's output: here cd goes only where it is told.
+unset CDPATH
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
 export LC_ALL=C
 mode=$1
@@ -22,6 +25,13 @@ failures=0
 
 # The script under test, in the locale of the cases being run.
 run_script() { LOCPATH="$tmp/locales" LC_ALL=$locale "$script" "$@"; }
+# run_script_in FOLDER ARG...: the script run from FOLDER with CDPATH=. exported.
+run_script_in() (
+  cd "$1"
+  shift
+  export CDPATH=.
+  run_script "$@"
+)
 
 # expect CASE STATUS TEXT COMMAND...: COMMAND ends with STATUS (0, or 1 for any failure) and prints
 # TEXT (stdout or stderr).
@@ -102,6 +112,11 @@ find_cases() {
   # Each within the sum of its permission tests' limits and a minute.
   expect "both executables that hold permission tests are run" 0 "test_a" run_script --find "$build"
   expect_both_found ""
+  # As the README runs it: from the folder that holds the build folder, named by a relative path, by a
+  # shell whose profile exports CDPATH (cd then prints the folder it enters).
+  expect "a build folder named by a relative path, with CDPATH set" 0 "test_a" \
+    run_script_in "$tmp" --find build
+  expect_both_found " by a relative path"
 
   make_build
   rm "$build/tests/test_b"

@@ -8,6 +8,9 @@
 #
 #   renames_and_removals.sh <cmake> <generator> <qxpak> <BrindlewickData.cmake> <project folder>
 set -euo pipefail
+# A CDPATH exported by the caller's shell profile makes cd look for a relative folder there and print the
+# folder it enters, into whatever reads this script's output: here cd goes only where it is told.
+unset CDPATH
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
 export LC_ALL=C
 cmake=$1
