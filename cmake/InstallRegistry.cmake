@@ -6,20 +6,51 @@
 # /etc/xdg unless set. A prefix of /usr or /usr/local writes it there; any other prefix writes
 # <prefix>/etc/xdg/corvantis/registry.ini, and the game needs XDG_CONFIG_DIRS to name <prefix>/etc/xdg
 # (the desktop entry then starts it so).
+
+# desktop_exec_argument(<out> <argument>): one argument as a desktop entry's Exec key holds it, so that a
+# desktop runs it as it stands, whatever characters it holds. One that holds a character the key reserves
+# is put in double quotes, in which ", `, $ and \ take a backslash; % is written %% (a field code starts
+# with it). (Each argument goes alone: a CMake list would split a path at ; and keep a [ from splitting.)
+function(desktop_exec_argument out argument)
+  if(argument MATCHES "[] \t\n\r\"'\\<>~|&;$*?#()`[]")
+    string(REPLACE "\\" "\\\\" argument "${argument}")
+    string(REPLACE "\"" "\\\"" argument "${argument}")
+    string(REPLACE "`" "\\`" argument "${argument}")
+    string(REPLACE "$" "\\$" argument "${argument}")
+    set(argument "\"${argument}\"")
+  endif()
+  string(REPLACE "%" "%%" argument "${argument}")
+  set(${out} "${argument}" PARENT_SCOPE)
+endfunction()
+
+# desktop_exec_value(<out> <command line>): the Exec key's value for arguments quoted as above and
+# joined by blanks. The value is a string, whose own escapes (\\ for a backslash, \n, \t, \r) a desktop
+# reads before it splits the arguments.
+function(desktop_exec_value out line)
+  string(REPLACE "\\" "\\\\" line "${line}")
+  string(REPLACE "\n" "\\n" line "${line}")
+  string(REPLACE "\t" "\\t" line "${line}")
+  string(REPLACE "\r" "\\r" line "${line}")
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
 set(prefix "${CMAKE_INSTALL_PREFIX}")
 if(prefix STREQUAL "/usr" OR prefix STREQUAL "/usr/local")
   set(config_dir "/etc/xdg")
-  set(exec "${prefix}/${BRINDLEWICK_BINDIR}/brindlewick")
+  desktop_exec_argument(game "${prefix}/${BRINDLEWICK_BINDIR}/brindlewick")
+  set(exec "${game}")
 else()
   if(IS_ABSOLUTE "${BRINDLEWICK_SYSCONFDIR}")
     set(config_dir "${BRINDLEWICK_SYSCONFDIR}/xdg")
   else()
     set(config_dir "${prefix}/${BRINDLEWICK_SYSCONFDIR}/xdg")
   endif()
-  set(exec "env XDG_CONFIG_DIRS=${config_dir} ${prefix}/${BRINDLEWICK_BINDIR}/brindlewick")
+  desktop_exec_argument(setting "XDG_CONFIG_DIRS=${config_dir}")
+  desktop_exec_argument(game "${prefix}/${BRINDLEWICK_BINDIR}/brindlewick")
+  set(exec "env ${setting} ${game}")
 endif()
+desktop_exec_value(BRINDLEWICK_EXEC "${exec}")
 
-set(BRINDLEWICK_EXEC "${exec}")
 set(desktop "$ENV{DESTDIR}${prefix}/${BRINDLEWICK_DATADIR}/applications/brindlewick.desktop")
 message(STATUS "Installing: ${desktop}")
 configure_file("${BRINDLEWICK_DESKTOP_IN}" "${desktop}" @ONLY)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build folder given as the argument into a temporary prefix, checks what lands where a
-# Linux desktop looks for it, then starts the installed game from an unrelated folder (the display comes
-# from the environment) and waits until it has read its pack from the prefix and runs on it.
+# Installs the build folder given as the argument into a temporary prefix whose name holds blanks and
+# parentheses, checks what lands where a Linux desktop looks for it, then starts the installed game
+# through its desktop entry, as a desktop does (gio launch: GLib splits the entry's Exec line), from an
+# unrelated folder (the display comes from the environment), and waits until it has read its pack from
+# the prefix and runs on it.
 set -euo pipefail
 # A CDPATH exported by the caller's shell profile makes cd look for a relative folder there and print the
 # folder it enters, into whatever reads this script's output: here cd goes only where it is told.
@@ -10,9 +12,18 @@ unset CDPATH
 export LC_ALL=C
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
-game=""
+prefix="$tmp/My Games (x)"
+# The installed game's processes: those that run the prefix's executable.
+games() {
+  local id
+  for id in $(pgrep -x brindlewick); do
+    [ "$(readlink "/proc/$id/exe" 2>/dev/null)" = "$prefix/bin/brindlewick" ] && echo "$id"
+  done
+  return 0
+}
 cleanup() {
-  if [ -n "$game" ]; then kill -KILL "$game" 2>/dev/null || true; fi
+  local game
+  for game in $(games); do kill -KILL "$game" 2>/dev/null || true; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -21,7 +32,6 @@ fail() {
   exit 1
 }
 
-prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.txt"
 
 for file in bin/brindlewick share/brindlewick/data/pack0.pak share/applications/brindlewick.desktop \
@@ -31,13 +41,11 @@ for file in bin/brindlewick share/brindlewick/data/pack0.pak share/applications/
 done
 [ -x "$prefix/bin/brindlewick" ] || fail "bin/brindlewick is not executable"
 cmp -s "$build/bin/data/pack0.pak" "$prefix/share/brindlewick/data/pack0.pak" || fail "the installed pack differs"
-grep -qx "Exec=env XDG_CONFIG_DIRS=$prefix/etc/xdg $prefix/bin/brindlewick" \
-  "$prefix/share/applications/brindlewick.desktop" || fail "the desktop entry does not start the installed game"
-grep -qx "Icon=brindlewick" "$prefix/share/applications/brindlewick.desktop" || fail "the desktop entry names no icon"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$prefix/share/applications/brindlewick.desktop"
-fi
-grep -qx "InstallPath=$prefix/share/brindlewick" "$prefix/etc/xdg/corvantis/registry.ini" ||
+entry=$prefix/share/applications/brindlewick.desktop
+grep -qx "Icon=brindlewick" "$entry" || fail "the desktop entry names no icon"
+command -v desktop-file-validate >/dev/null 2>&1 || fail "no desktop-file-validate (scripts/install-deps test)"
+desktop-file-validate "$entry" || fail "the desktop entry is not valid: $(grep '^Exec=' "$entry")"
+grep -qxF "InstallPath=$prefix/share/brindlewick" "$prefix/etc/xdg/corvantis/registry.ini" ||
   fail "the registry file does not hold the install path"
 
 # Installing again replaces the game's section and keeps any other.
@@ -46,29 +54,45 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 [ "$(grep -c '^InstallPath=' "$prefix/etc/xdg/corvantis/registry.ini")" = 2 ] || fail "a second install doubled the section"
 grep -qx "InstallPath=/opt/other" "$prefix/etc/xdg/corvantis/registry.ini" || fail "another section was lost"
 
-# The installed game, started from elsewhere with a user folder of its own.
+# The installed game, started through its desktop entry from elsewhere with a user folder of its own;
+# the entry itself tells it where the registry file is (XDG_CONFIG_DIRS).
+command -v gio >/dev/null 2>&1 || fail "no gio (scripts/install-deps test)"
 mkdir -p "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-export XDG_CONFIG_DIRS=$prefix/etc/xdg XDG_DATA_HOME=$tmp/user XDG_CONFIG_HOME=$tmp/config HOME=$tmp/home
+unset XDG_CONFIG_DIRS
+export XDG_DATA_HOME=$tmp/user XDG_CONFIG_HOME=$tmp/config HOME=$tmp/home
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-"$prefix/bin/brindlewick" >"$tmp/stdout.txt" 2>&1 &
-game=$!
+# gio tells a session bus of the launch: not the caller's desktop's, and none started for it.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-bus
+gio launch "$entry" >"$tmp/stdout.txt" 2>&1 || {
+  cat "$tmp/stdout.txt" >&2
+  fail "gio could not launch the desktop entry: $(grep '^Exec=' "$entry")"
+}
 log="$tmp/user/Pellucan Games/Brindlewick/Brindlewick.html"
-for _ in $(seq 1 240); do
-  if ! kill -0 "$game" 2>/dev/null; then
+# The log as text: without its tags, and with the characters HTML escapes given back.
+log_text() {
+  sed -e 's/<[^>]*>//g' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e "s/&#39;/'/g" -e 's/&amp;/\&/g' "$log"
+}
+started=""
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  running=$(games)
+  [ -n "$running" ] && started=yes
+  if [ -n "$started" ] && [ -z "$running" ]; then
     cat "$tmp/stdout.txt" >&2
-    [ -f "$log" ] && sed -e 's/<[^>]*>//g' "$log" | tail -n 20 >&2
+    [ -f "$log" ] && log_text | tail -n 20 >&2
     fail "the installed game ended"
   fi
   # The log names the pack in lower case, by the install path and the data folder ("...\data\pack0.pak").
-  if [ -f "$log" ] && grep -qiF "Pack file $prefix/share/brindlewick" "$log" &&
+  if [ -f "$log" ] && log_text | grep -qiF "Pack file $prefix/share/brindlewick" &&
     grep -q "Level Manager: Found" "$log"; then
     sleep 3
-    kill -0 "$game" 2>/dev/null || fail "the installed game ended after reading its data"
-    echo "The installed game started on the pack in $prefix/share/brindlewick"
+    [ -n "$(games)" ] || fail "the installed game ended after reading its data"
+    echo "The installed game, launched through its desktop entry, started on the pack in $prefix/share/brindlewick"
     exit 0
   fi
   sleep 0.5
 done
-[ -f "$log" ] && sed -e 's/<[^>]*>//g' "$log" | tail -n 20 >&2
-fail "the installed game did not come up within two minutes"
+cat "$tmp/stdout.txt" >&2
+[ -f "$log" ] && log_text | tail -n 20 >&2
+fail "the installed game did not come up within two minutes (desktop entry: $(grep '^Exec=' "$entry"))"

@@ -13,7 +13,8 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # The window managers and the X server that only the tests use.
-test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev clang-format locales)
+test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev clang-format locales desktop-file-utils
+  libglib2.0-bin procps)
 # A few that building the game, its data and playing need.
 needed=(build-essential cmake libsdl2-dev libgl1-mesa-dri libgtest-dev fontconfig librsvg2-bin sox
   vorbis-tools mate-backgrounds xfonts-base)
