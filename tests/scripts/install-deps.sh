@@ -147,25 +147,4 @@ else
   echo "ok: $case_name"
 fi
 
-# .ci/run on a fresh machine installs the tests' set before its first check (the format check's
-# clang-format comes with it): from a copy whose install-deps, test script, git and clang-format only
-# write down that they ran.
-mkdir -p "$tmp/ci/.ci" "$tmp/ci/scripts" "$tmp/ci/bin"
-cp "$scripts/../.ci/run" "$tmp/ci/.ci/run"
-for stand_in in scripts/install-deps scripts/test bin/git bin/clang-format; do
-  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "${stand_in#*/}" "$tmp/ci/ran" >"$tmp/ci/$stand_in"
-done
-echo 'echo source.cpp' >>"$tmp/ci/bin/git"
-echo 'exit 1' >>"$tmp/ci/scripts/test"
-chmod +x "$tmp/ci/scripts"/* "$tmp/ci/bin"/*
-case_name=".ci/run installs the tests' packages before it checks the format"
-status=0
-PATH="$tmp/ci/bin:$PATH" bash "$tmp/ci/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
-if [ "$(head -n 1 "$tmp/ci/ran" 2>/dev/null)" != "install-deps test" ] ||
-  ! grep -q "^clang-format " "$tmp/ci/ran"; then
-  fail "ran, in this order: $(tr '\n' ';' <"$tmp/ci/ran" 2>/dev/null)"
-else
-  echo "ok: $case_name"
-fi
-
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }

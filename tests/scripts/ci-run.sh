@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# .ci/run's own frame, from a copy whose package installer, test script, git and clang-format are
+# stand-ins that write down what they were asked (git clones by copying): the packages come first, every
+# check runs in a clone at a folder named as users' folders are named, with a TMPDIR named like one, and
+# a phase that leaves anything in that TMPDIR or in /dev/shm fails the run.
+# Usage: ci-run.sh CI_RUN
+set -euo pipefail
+# Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
+export LC_ALL=C
+ci_run=$1
+tmp=$(mktemp -d)
+shm_file=/dev/shm/brindlewick-ci-check-$$
+trap 'rm -rf "$tmp" "$shm_file"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $case_name: $1"
+  sed 's/^/    /' "$tmp/output"
+  failures=$((failures + 1))
+}
+
+# run CASE TEST_SCRIPT: a fresh copy of .ci/run whose scripts/test runs the shell text TEST_SCRIPT after
+# writing down its folder and TMPDIR; leaves the output in $tmp/output, the status in $status and the
+# stand-ins' record in $tmp/ran.
+run() {
+  case_name=$1
+  local top=$tmp/checkout
+  rm -rf "$top" "$tmp/ran"
+  mkdir -p "$top/.ci" "$top/scripts" "$top/bin"
+  cp "$ci_run" "$top/.ci/run"
+  for stand_in in scripts/install-deps scripts/test-unprivileged bin/clang-format; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "${stand_in#*/}" "$tmp/ran" >"$top/$stand_in"
+  done
+  cat >"$top/scripts/test" <<END
+#!/usr/bin/env bash
+echo "test \$*" >>"$tmp/ran"
+pwd >"$tmp/folder"
+echo "\$TMPDIR" >"$tmp/tmpdir"
+$2
+END
+  cat >"$top/bin/git" <<END
+#!/usr/bin/env bash
+case \$1 in
+clone) mkdir -p "\$4" && tar -C "\$3" --exclude=./.ci-run -cf - . | tar -C "\$4" -xf - ;;
+-C) echo 0123abc ;;
+ls-files) printf 'source.cpp\\0' ;;
+esac
+END
+  chmod +x "$top/scripts"/* "$top/bin"/*
+  status=0
+  PATH="$top/bin:$PATH" bash "$top/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
+}
+
+run ".ci/run installs the tests' packages before it checks the format" "exit 1"
+if [ "$(head -n 1 "$tmp/ran" 2>/dev/null)" != "install-deps test" ] || ! grep -q "^clang-format " "$tmp/ran"; then
+  fail "ran, in this order: $(tr '\n' ';' <"$tmp/ran" 2>/dev/null)"
+elif [ "$status" -eq 0 ]; then
+  fail "passed, though its tests failed"
+else
+  echo "ok: $case_name"
+fi
+
+run "the checks run in a clone at a folder named as users' folders are, with such a TMPDIR" "exit 1"
+folder=$(cat "$tmp/folder" 2>/dev/null || true)
+tmpdir=$(cat "$tmp/tmpdir" 2>/dev/null || true)
+problems=""
+for part in " " "'" "(" ")" "[" "]" "+" "&" "\$" "é"; do
+  [[ "$folder" == *"$part"* ]] || problems+=" the clone's folder has no $part;"
+done
+for part in " " "(" ")" "[" "]" "+" "&" "\$" "é"; do
+  [[ "$tmpdir" == *"$part"* ]] || problems+=" TMPDIR has no $part;"
+done
+[ -f "$folder/.ci/run" ] || problems+=" the tests did not run in a clone ($folder);"
+case $tmpdir in "$tmp/checkout/.ci-run/"*) ;; *) problems+=" TMPDIR ($tmpdir) is not below the checkout;" ;; esac
+if [ -n "$problems" ]; then
+  fail "$problems"
+else
+  echo "ok: $case_name"
+fi
+
+run "a phase that leaves a file in TMPDIR fails the run, naming it" 'touch "$TMPDIR/left behind"'
+if [ "$status" -eq 0 ] || ! grep -qF 'The phase "release build and tests" left in TMPDIR' "$tmp/output" ||
+  ! grep -qxF "left behind" "$tmp/output"; then
+  fail "status $status"
+else
+  echo "ok: $case_name"
+fi
+
+run "a phase that leaves a file in /dev/shm fails the run, naming it" "touch '$shm_file'"
+rm -f "$shm_file"
+if [ "$status" -eq 0 ] || ! grep -qF 'The phase "release build and tests" left in /dev/shm' "$tmp/output" ||
+  ! grep -qxF "${shm_file#/dev/shm/}" "$tmp/output"; then
+  fail "status $status"
+else
+  echo "ok: $case_name"
+fi
+
+run "a phase that leaves nothing goes on to the next" "exit 0"
+if ! grep -q "^test-unprivileged " "$tmp/ran"; then
+  fail "the permission tests did not run after the tests passed"
+else
+  echo "ok: $case_name"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }
