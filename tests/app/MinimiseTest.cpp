@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "tests/app/GameProcess.h"
 #include "tests/app/GameScreen.h"
 #include "tests/app/XClient.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -49,8 +49,7 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    if (row.manager != nullptr &&
-        std::system((std::string("command -v ") + row.manager + " >/dev/null 2>&1").c_str()) != 0) {
+    if (row.manager != nullptr && testsupport::FindOnPath(row.manager).empty()) {
       ADD_FAILURE() << row.manager << " is not installed (scripts/install-deps installs it)";
       continue;
     }

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "tests/app/GameProcess.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ bool WriteAuthority(const fs::path& path, const std::vector<AuthEntry>& entries)
 // the server's answer to the authorization the game has (the one the X library sends): a wrong cookie,
 // none. With the right one the game starts.
 TEST(GameStartTest, ADisplayThatRefusesTheGameIsReportedWithTheServersAnswer) {
-  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+  if (testsupport::FindOnPath("Xvfb").empty())
     GTEST_SKIP() << "Xvfb is not installed";
   Home folder;
   ASSERT_FALSE(folder.Path().empty());

@@ -15,6 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/config/Config.h"
+#include "engine/core/StringUtils.h"
 #include "engine/render/Image.h"
 #include "framework/GUIFrameworkWindow.h"
 #include "framework/ProfileManagerBase.h"
@@ -40,8 +41,8 @@ class GameStartTest : public flowtest::GameFlowFixture {
     auto* window = dynamic_cast<GUIMenuWindow*>(game.GetWindows()[slot]);
     return window != nullptr && window->IsActive();
   }
-  // Whether the notice's text holds `part`. Its lines are broken at blanks; they are read as one text
-  // with single blanks.
+  // Whether the notice's text holds `part`. Its lines are broken at blanks; both are read as one text
+  // with single blanks (a folder's name may hold two in a row).
   static bool NoticeSays(const GUINoticeWindow* notice, const std::wstring& part) {
     if (notice == nullptr)
       return false;
@@ -50,12 +51,15 @@ class GameStartTest : public flowtest::GameFlowFixture {
     std::wstring shown;
     for (const std::wstring& line : label != nullptr ? label->lines : std::vector<std::wstring>())
       shown += line + L" ";
-    std::wstring single;
-    for (const wchar_t c : shown) {
-      if (c != L' ' || single.empty() || single.back() != L' ')
-        single += c;
-    }
-    return single.find(part) != std::wstring::npos;
+    const auto single = [](const std::wstring& text) {
+      std::wstring out;
+      for (const wchar_t c : text) {
+        if (c != L' ' || out.empty() || out.back() != L' ')
+          out += c;
+      }
+      return out;
+    };
+    return single(shown).find(single(part)) != std::wstring::npos;
   }
   static bool NoticeUp(const Game& game) {
     return game.GetNoticeWindow() != nullptr && game.GetNoticeWindow()->IsActive();
@@ -296,7 +300,10 @@ TEST_F(GameStartTest, WithoutAFolderForThePlayersDataTheGamePlaysSavesNothingAnd
       });
       ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 1500)) << "logos and loading end";
       const GUINoticeWindow* notice = game.GetNoticeWindow();
-      EXPECT_TRUE(NoticeSays(notice, L"Your progress cannot be saved: the home folder \"" + gone.wstring() +
+      // The folder widened as the game widens it (the C library's conversion, in the locale the game
+      // set), not through the C++ locale, which is "C" here whatever the folder's letters.
+      EXPECT_TRUE(NoticeSays(notice, L"Your progress cannot be saved: the home folder \"" +
+                                         CorvantisEngine::StringToWStringCopy(gone.string()) +
                                          L"\" does not exist, so there is no folder to keep it in."));
       input.Frames(25);  // the panel slides in
       input.Press(DIK_RETURN);

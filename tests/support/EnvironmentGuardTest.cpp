@@ -2,13 +2,13 @@
 // fails, naming what it changed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/EnvironmentGuard.h"
+#include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
@@ -49,20 +49,11 @@ TEST(EnvironmentGuardTest, ChangesNameEachVariableThatDiffers) {
 // Runs one target of this program with the guard and returns what it printed; `status` is its exit
 // status.
 std::string RunTarget(const std::string& target, int& status) {
-  const std::string command = "/proc/" + std::to_string(::getpid()) +
-                              "/exe --gtest_also_run_disabled_tests --gtest_filter=" + target + " 2>&1";
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, got);
-  const int raw = ::pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return output;
+  const testsupport::ProgramRun run =
+      testsupport::RunProgram({"/proc/" + std::to_string(::getpid()) + "/exe",
+                               "--gtest_also_run_disabled_tests", "--gtest_filter=" + target});
+  status = run.started ? run.exitCode : -1;
+  return run.out + run.err + run.problem;
 }
 
 TEST(EnvironmentGuardTest, ATestThatLeavesTheEnvironmentChangedFailsAndOneThatGivesItBackPasses) {

@@ -2,9 +2,9 @@
 // shader file ("QXSRF" 211) through the writer of tools/shaderc: golden bytes, reading back, rejections.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -12,6 +12,7 @@
 #include "engine/resources/ShaderDescriptor.h"
 #include "platform/win32/WinFiles.h"
 #include "tests/support/DataFolder.h"
+#include "tests/support/RunProgram.h"
 #include "tools/shaderc/ShaderFileWriter.h"
 
 namespace CorvantisEngine {
@@ -297,24 +298,27 @@ TEST_F(ShaderFileTest, ShadercCommandWritesWhatTheReaderReads) {
   }
   const std::string output = (root_ / "data" / "fx" / "fire.srf").string();
   std::filesystem::create_directories(root_ / "data" / "fx");
-  const std::string command =
-      std::string(SHADERC_PATH) + " '" + (root_ / "fire.txt").string() + "' '" + output + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const testsupport::ProgramRun run =
+      testsupport::RunProgram({SHADERC_PATH, (root_ / "fire.txt").string(), output});
+  ASSERT_TRUE(run.started) << run.problem;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   const ShaderDescriptor d(&log_, files_.get(), "fx\\fire.srf");
   EXPECT_EQ(d.GetFlags(), 1u);
   ASSERT_EQ(d.GetStageCount(), 1u);
   EXPECT_EQ(d.GetStage(0).diffuseName, "fx\\fire.jpg");
   EXPECT_EQ(d.GetStage(0).columns, 4u);
 
-  // A malformed description fails and leaves no file behind.
+  // A malformed description fails, saying which file, and leaves no file behind.
   {
     std::ofstream text(root_ / "bad.txt");
     text << "stage\n grid 4\n";
   }
   const std::string badOutput = (root_ / "data" / "bad.srf").string();
-  const std::string bad =
-      std::string(SHADERC_PATH) + " '" + (root_ / "bad.txt").string() + "' '" + badOutput + "' 2>/dev/null";
-  EXPECT_NE(std::system(bad.c_str()), 0);
+  const testsupport::ProgramRun bad =
+      testsupport::RunProgram({SHADERC_PATH, (root_ / "bad.txt").string(), badOutput});
+  EXPECT_TRUE(bad.started) << bad.problem;
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err.rfind("shaderc: " + (root_ / "bad.txt").string() + ": ", 0), 0u) << bad.err;
   EXPECT_FALSE(std::filesystem::exists(badOutput));
   EXPECT_FALSE(std::filesystem::exists(badOutput + ".tmp"));
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -17,27 +16,20 @@ namespace {
 using CorvantisEngine::FileBinary;
 using CorvantisEngine::FileManager;
 
-int RunQxpak(const std::string& arguments) {
-  const std::string command = std::string(QXPAK_PATH) + " " + arguments + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The tool's exit status; -1 when it could not be run.
+int RunQxpak(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {QXPAK_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const testsupport::ProgramRun run = testsupport::RunProgram(command);
+  return run.started ? run.exitCode : -1;
 }
 
 // The tool's standard output and exit status.
-std::pair<std::string, int> RunQxpakOutput(const std::string& arguments) {
-  const std::string command = std::string(QXPAK_PATH) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return {"", -1};
-  }
-  std::string output;
-  char buffer[256];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-    output.append(buffer, count);
-  }
-  const int status = ::pclose(pipe);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+std::pair<std::string, int> RunQxpakOutput(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {QXPAK_PATH};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const testsupport::ProgramRun run = testsupport::RunProgram(command);
+  return {run.out, run.started ? run.exitCode : -1};
 }
 
 std::string Content(FileManager& files, const std::string& name) {
@@ -55,8 +47,8 @@ TEST(Qxpak, WritesArchivesTheFileManagerMounts) {
   temp.Write("src/levels/levels.xml", std::string("<levels/>"));
   temp.Write("src/empty.bin", std::string());
   const std::string root = temp.Root().string();
-  ASSERT_EQ(RunQxpak(root + "/game/Data/pack0.pak " + root + "/src"), 0);
-  ASSERT_EQ(RunQxpak("--prefix '' " + root + "/game/Data/bare.pak " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({root + "/game/Data/pack0.pak", root + "/src"}), 0);
+  ASSERT_EQ(RunQxpak({"--prefix", "", root + "/game/Data/bare.pak", root + "/src"}), 0);
 
   FileManager files(nullptr, temp.Win("game"), "Data", "");
   EXPECT_EQ(files.GetPackCount(), 2u);
@@ -74,9 +66,9 @@ TEST(Qxpak, LeavesItsOwnOutputOut) {
   testsupport::TempFolder temp;
   temp.Write("src/a.txt", std::string("a"));
   const std::string root = temp.Root().string();
-  ASSERT_EQ(RunQxpak(root + "/src/Pack0.pak " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({root + "/src/Pack0.pak", root + "/src"}), 0);
   const auto first = std::filesystem::file_size(root + "/src/Pack0.pak");
-  ASSERT_EQ(RunQxpak(root + "/src/Pack0.pak " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({root + "/src/Pack0.pak", root + "/src"}), 0);
   EXPECT_EQ(std::filesystem::file_size(root + "/src/Pack0.pak"), first);
   FileManager files(nullptr, temp.Win("src"), "", "");
   EXPECT_EQ(Content(files, "data\\a.txt"), "a");
@@ -87,7 +79,7 @@ TEST(Qxpak, AppendsToACopyOfAnExecutable) {
   testsupport::TempFolder temp;
   temp.Write("src/inside.txt", std::string("inside"));
   const std::string root = temp.Root().string();
-  ASSERT_EQ(RunQxpak("--append " + std::string(QXPAK_PATH) + " " + root + "/game " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({"--append", QXPAK_PATH, root + "/game", root + "/src"}), 0);
   EXPECT_GT(std::filesystem::file_size(root + "/game"), std::filesystem::file_size(QXPAK_PATH));
   FileManager files(nullptr, temp.Win("base"), "", temp.Win("game"));
   EXPECT_EQ(files.GetPackCount(), 1u);
@@ -95,7 +87,7 @@ TEST(Qxpak, AppendsToACopyOfAnExecutable) {
 
   // Appending to the executable in place keeps the program in front of the pack.
   std::filesystem::copy_file(QXPAK_PATH, root + "/inplace");
-  ASSERT_EQ(RunQxpak("--append " + root + "/inplace " + root + "/inplace " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({"--append", root + "/inplace", root + "/inplace", root + "/src"}), 0);
   EXPECT_EQ(std::filesystem::file_size(root + "/inplace"), std::filesystem::file_size(root + "/game"));
   FileManager inPlace(nullptr, temp.Win("base"), "", temp.Win("inplace"));
   EXPECT_EQ(inPlace.GetPackCount(), 1u);
@@ -107,11 +99,11 @@ TEST(Qxpak, RefusesWhatCannotBeStored) {
   temp.Write("src/A.txt", std::string("1"));
   temp.Write("src/a.txt", std::string("2"));
   const std::string root = temp.Root().string();
-  EXPECT_EQ(RunQxpak(root + "/out.pak " + root + "/src"), 1) << "names that differ only by case collide";
-  EXPECT_EQ(RunQxpak(root + "/out.pak " + root + "/missing"), 1);
+  EXPECT_EQ(RunQxpak({root + "/out.pak", root + "/src"}), 1) << "names that differ only by case collide";
+  EXPECT_EQ(RunQxpak({root + "/out.pak", root + "/missing"}), 1);
   temp.Write("long/" + std::string(250, 'n') + ".txt", std::string("x"));
-  EXPECT_EQ(RunQxpak(root + "/out.pak " + root + "/long"), 1) << "a name longer than its count byte allows";
-  EXPECT_EQ(RunQxpak(""), 2);
+  EXPECT_EQ(RunQxpak({root + "/out.pak", root + "/long"}), 1) << "a name longer than its count byte allows";
+  EXPECT_EQ(RunQxpak({}), 2);
 }
 
 // With file lists the pack holds exactly the files they name, whatever else lies in the folder, and
@@ -125,18 +117,18 @@ TEST(Qxpak, PacksExactlyTheListedFilesAndListsThem) {
   temp.Write("first.txt", std::string("sub/c.txt\n\nSub/B.txt\r\n"));
   temp.Write("second.txt", std::string("a.txt"));
   const std::string root = temp.Root().string();
-  ASSERT_EQ(RunQxpak("--files " + root + "/first.txt --files " + root + "/second.txt " + root +
-                     "/game/data/pack0.pak " + root + "/src"),
+  ASSERT_EQ(RunQxpak({"--files", root + "/first.txt", "--files", root + "/second.txt",
+                      root + "/game/data/pack0.pak", root + "/src"}),
             0);
-  EXPECT_EQ(RunQxpakOutput("--list " + root + "/game/data/pack0.pak"),
+  EXPECT_EQ(RunQxpakOutput({"--list", root + "/game/data/pack0.pak"}),
             std::make_pair(std::string("data\\a.txt 1\ndata\\sub\\b.txt 2\ndata\\sub\\c.txt 3\n"), 0));
   FileManager files(nullptr, temp.Win("game"), "data", "");
   EXPECT_EQ(Content(files, "data\\sub\\b.txt"), "bb");
   EXPECT_FALSE(files.FileExists("data\\stale.txt"));
 
   temp.Write("empty.txt", std::string());
-  ASSERT_EQ(RunQxpak("--files " + root + "/empty.txt " + root + "/empty.pak " + root + "/src"), 0);
-  EXPECT_EQ(RunQxpakOutput("--list " + root + "/empty.pak"), std::make_pair(std::string(), 0));
+  ASSERT_EQ(RunQxpak({"--files", root + "/empty.txt", root + "/empty.pak", root + "/src"}), 0);
+  EXPECT_EQ(RunQxpakOutput({"--list", root + "/empty.pak"}), std::make_pair(std::string(), 0));
 }
 
 // A list naming a file that is not there, or one outside the folder, or the same file twice is refused,
@@ -147,7 +139,7 @@ TEST(Qxpak, RefusesListsItCannotFollow) {
   temp.Write("outside.txt", std::string("o"));
   temp.Write("good.txt", std::string("a.txt\n"));
   const std::string root = temp.Root().string();
-  ASSERT_EQ(RunQxpak("--files " + root + "/good.txt " + root + "/out.pak " + root + "/src"), 0);
+  ASSERT_EQ(RunQxpak({"--files", root + "/good.txt", root + "/out.pak", root + "/src"}), 0);
   const std::string before = temp.Read("out.pak");
   const struct {
     const char* list;
@@ -162,16 +154,15 @@ TEST(Qxpak, RefusesListsItCannotFollow) {
   temp.Write("src/sub/x.txt", std::string("x"));
   for (const auto& row : cases) {
     temp.Write("bad.txt", std::string(row.list));
-    EXPECT_EQ(RunQxpak("--files " + root + "/bad.txt " + root + "/out.pak " + root + "/src"), 1) << row.why;
+    EXPECT_EQ(RunQxpak({"--files", root + "/bad.txt", root + "/out.pak", root + "/src"}), 1) << row.why;
     EXPECT_EQ(temp.Read("out.pak"), before) << row.why;
   }
-  EXPECT_EQ(RunQxpak("--files " + root + "/nolist.txt " + root + "/out.pak " + root + "/src"), 1);
-  EXPECT_EQ(
-      RunQxpak("--files " + root + "/good.txt " + root + "/good.txt " + root + "/out.pak " + root + "/src"),
-      2)
+  EXPECT_EQ(RunQxpak({"--files", root + "/nolist.txt", root + "/out.pak", root + "/src"}), 1);
+  EXPECT_EQ(RunQxpak({"--files", root + "/good.txt", root + "/good.txt", root + "/out.pak", root + "/src"}),
+            2)
       << "a third positional argument";
-  EXPECT_EQ(RunQxpakOutput("--list " + root + "/good.txt").second, 1) << "not an archive";
-  EXPECT_EQ(RunQxpakOutput("--list " + root + "/none.pak").second, 1);
+  EXPECT_EQ(RunQxpakOutput({"--list", root + "/good.txt"}).second, 1) << "not an archive";
+  EXPECT_EQ(RunQxpakOutput({"--list", root + "/none.pak"}).second, 1);
 }
 
 }  // namespace
