@@ -208,13 +208,19 @@ class Helper {
  public:
   Helper() = default;
   // Starts `arguments` (the program first, looked up in PATH) with this process's environment plus
-  // `extra`; its output goes to the file `output` (thrown away when empty). `displayFd`, when not
-  // negative, becomes its descriptor 3.
+  // `extra` (which replaces a variable of the same name); its output goes to the file `output` (thrown
+  // away when empty). `displayFd`, when not negative, becomes its descriptor 3.
   Helper(std::vector<std::string> arguments, const std::vector<std::string>& extra, int displayFd = -1,
          const std::string& output = "") {
     std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-      variables.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& other) {
+        return NameOf(other) == NameOf(variable);
+      });
+      if (!replaced)
+        variables.push_back(variable);
+    }
     variables.insert(variables.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& variable : variables)
