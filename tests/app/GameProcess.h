@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,33 +45,84 @@ struct Running {
   int err = -1;  // the read end of its stderr
 };
 
-// Starts the built game with the environment of this process, minus the display variables, plus
-// `extra` (which replaces a variable of the same name); its user folders are a fresh temporary folder.
-inline Running StartGame(const fs::path& home, const std::vector<std::string>& extra) {
-  const auto named = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
+// The name of an environment entry ("NAME=value").
+inline std::string NameOf(const std::string& variable) {
+  return variable.substr(0, variable.find('='));
+}
+
+// Whether this process's variable `name` is kept from a program the test starts: what names a display
+// or how to reach one (DISPLAY, the Wayland display and its socket, SDL's settings but its sound
+// driver), the user folders, and the session's runtime folder, in which a Wayland compositor keeps its
+// socket (SDL tries the one there, wayland-0, when no X server takes the program).
+inline bool Withheld(const std::string& name) {
+  return name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "WAYLAND_SOCKET" ||
+         (name.rfind("SDL_", 0) == 0 && name != "SDL_AUDIODRIVER") || name == "HOME" ||
+         name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_CACHE_HOME" ||
+         name == "XDG_RUNTIME_DIR";
+}
+
+// Makes `folder` an empty runtime folder for a program the test starts, the user's alone (as a
+// session's is), in place of what an earlier start left there; false when it cannot be made.
+inline bool MakeRuntimeFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::remove_all(folder, error);
+  if (error || !fs::create_directory(folder, error) || error)
+    return false;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+  return !error;
+}
+
+// The environment of a program the test starts: this process's, without the Withheld variables, with
+// the user folders in `home`, an empty runtime folder `runtime` of its own, then `extra` (which replaces
+// a variable of the same name). The session's sound servers are still found where its runtime folder
+// keeps them (PulseAudio's and PipeWire's own variables name it), should the test's sound driver be a
+// real one.
+inline std::vector<std::string> ProgramEnvironment(const fs::path& home, const fs::path& runtime,
+                                                   const std::vector<std::string>& extra) {
   std::vector<std::string> variables;
+  std::vector<std::string> added = {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
+                                    "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                    "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                    "XDG_RUNTIME_DIR=" + runtime.string()};
+  const char* session = std::getenv("XDG_RUNTIME_DIR");
+  if (session != nullptr && *session != '\0') {
+    if (std::getenv("PULSE_RUNTIME_PATH") == nullptr)
+      added.push_back("PULSE_RUNTIME_PATH=" + (fs::path(session) / "pulse").string());
+    if (std::getenv("PIPEWIRE_RUNTIME_DIR") == nullptr)
+      added.push_back(std::string("PIPEWIRE_RUNTIME_DIR=") + session);
+  }
+  for (const std::string& variable : extra) {
+    std::erase_if(added, [&](const std::string& other) { return NameOf(other) == NameOf(variable); });
+    added.push_back(variable);
+  }
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
-    const std::string name = named(variable);
-    const bool replaced = std::any_of(extra.begin(), extra.end(),
-                                      [&](const std::string& other) { return named(other) == name; });
-    if (!replaced && name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" &&
-        name != "HOME" && name != "XDG_DATA_HOME" && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME") {
+    const std::string name = NameOf(variable);
+    const bool replaced = std::any_of(added.begin(), added.end(),
+                                      [&](const std::string& other) { return NameOf(other) == name; });
+    if (!replaced && !Withheld(name))
       variables.push_back(variable);
-    }
   }
-  variables.push_back("HOME=" + home.string());
-  variables.push_back("XDG_DATA_HOME=" + (home / "data").string());
-  variables.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-  variables.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
-  variables.insert(variables.end(), extra.begin(), extra.end());
+  variables.insert(variables.end(), added.begin(), added.end());
+  return variables;
+}
+
+// Starts the built game with the environment of this process, minus the display variables, plus
+// `extra` (which replaces a variable of the same name); its user folders are a fresh temporary folder,
+// `home`, and so is its runtime folder (home/runtime): it reaches no display but the one `extra` names,
+// whatever display the session of the test's caller has.
+inline Running StartGame(const fs::path& home, const std::vector<std::string>& extra) {
+  Running running;
+  const fs::path runtime = home / "runtime";
+  if (!MakeRuntimeFolder(runtime))
+    return running;
+  std::vector<std::string> variables = ProgramEnvironment(home, runtime, extra);
   std::vector<char*> envp;
   for (std::string& variable : variables)
     envp.push_back(variable.data());
   envp.push_back(nullptr);
 
   int pipeEnds[2];
-  Running running;
   if (pipe2(pipeEnds, O_CLOEXEC) != 0)
     return running;
   posix_spawn_file_actions_t actions;
@@ -156,13 +208,19 @@ class Helper {
  public:
   Helper() = default;
   // Starts `arguments` (the program first, looked up in PATH) with this process's environment plus
-  // `extra`; its output goes to the file `output` (thrown away when empty). `displayFd`, when not
-  // negative, becomes its descriptor 3.
+  // `extra` (which replaces a variable of the same name); its output goes to the file `output` (thrown
+  // away when empty). `displayFd`, when not negative, becomes its descriptor 3.
   Helper(std::vector<std::string> arguments, const std::vector<std::string>& extra, int displayFd = -1,
          const std::string& output = "") {
     std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-      variables.emplace_back(*entry);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& other) {
+        return NameOf(other) == NameOf(variable);
+      });
+      if (!replaced)
+        variables.push_back(variable);
+    }
     variables.insert(variables.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& variable : variables)

@@ -72,7 +72,11 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       }
       // What it says goes to a file of the row's, shown should it not come up.
       const fs::path said = home.Path() / "window-manager.log";
-      const std::vector<std::string> environment = {"DISPLAY=" + display, "HOME=" + home.Path().string()};
+      // Its folders are the row's: i3 keeps its socket in the runtime folder.
+      const fs::path runtime = home.Path() / "window-manager-runtime";
+      ASSERT_TRUE(apptest::MakeRuntimeFolder(runtime));
+      const std::vector<std::string> environment = {"DISPLAY=" + display, "HOME=" + home.Path().string(),
+                                                    "XDG_RUNTIME_DIR=" + runtime.string()};
       manager = std::make_unique<apptest::Helper>(command, environment, -1, said.string());
       const bool running = WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20));
       ASSERT_TRUE(running) << row.manager << " did not start within 20 s ("

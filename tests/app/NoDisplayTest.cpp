@@ -2,7 +2,7 @@
 // does not run, with one that takes the connection but never answers (a stopped or hung server), and
 // with one that refuses the game's authorization. It must say so on stderr and end with a failure code
 // within a few seconds, before it logs or writes anything into the user folder; and a stop signal ends it
-// at once while it waits.
+// at once while it waits. The Wayland compositor of the session the tests run in is never reached.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,10 +21,12 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/GameProcess.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -156,6 +158,154 @@ TEST(GameStartTest, WithoutADisplayTheGameSaysSoAndEndsAtOnce) {
     EXPECT_NE(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
     // Nothing started, so nothing was written for the player.
     EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
+  }
+}
+
+// A Wayland compositor of a desktop session, as the game would find it: its socket, wayland-0, in a
+// runtime folder (the user's alone) of the test's own. The socket takes connections and never answers;
+// Connected says whether a client came.
+class StandInCompositor {
+ public:
+  StandInCompositor() {
+    // A socket's path has room for 107 bytes: where the temporary folder's is too long, no session
+    // could keep its socket there, and /tmp stands in.
+    for (const fs::path& parent : {fs::temp_directory_path(), fs::path("/tmp")}) {
+      std::string pattern = (parent / "brindlewick-session-XXXXXX").string();
+      if (pattern.size() + std::strlen("/wayland-0") >= sizeof(sockaddr_un::sun_path) ||
+          mkdtemp(pattern.data()) == nullptr)
+        continue;
+      folder_ = pattern;
+      break;
+    }
+    if (folder_.empty())
+      return;
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = Socket().string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (socket_ < 0 || bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 8) != 0) {
+      close(socket_);
+      socket_ = -1;
+    }
+  }
+  ~StandInCompositor() {
+    for (int connection : connections_)
+      close(connection);
+    if (socket_ >= 0)
+      close(socket_);
+    if (!folder_.empty())
+      fs::remove_all(folder_);
+  }
+  bool Listening() const { return socket_ >= 0; }
+  // The runtime folder, and the socket in it.
+  const fs::path& Folder() const { return folder_; }
+  fs::path Socket() const { return folder_ / "wayland-0"; }
+  // Takes the connections made since the last call; true when there was one.
+  bool Connected() {
+    bool any = false;
+    for (int connection; (connection = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; any = true)
+      connections_.push_back(connection);
+    return any;
+  }
+
+ private:
+  fs::path folder_;
+  int socket_ = -1;
+  std::vector<int> connections_;
+};
+
+// The two ends of a connection, closed when the object goes.
+struct SocketPair {
+  SocketPair() {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+      ends[0] = ends[1] = -1;
+  }
+  ~SocketPair() {
+    for (int end : ends) {
+      if (end >= 0)
+        close(end);
+    }
+  }
+  SocketPair(const SocketPair&) = delete;
+  SocketPair& operator=(const SocketPair&) = delete;
+  int ends[2];
+};
+
+// Whether data waits on `fd`, at once.
+bool Readable(int fd) {
+  pollfd readable{fd, POLLIN, 0};
+  return poll(&readable, 1, 0) > 0;
+}
+
+// However the caller's session points at its Wayland compositor, the game started without a display (or
+// with one where no server runs) never reaches it: it says it needs a display and ends. Had it connected,
+// it would wait for the compositor's answer (or, on a desktop, open its window there).
+TEST(GameStartTest, TheCallersWaylandCompositorIsNeverReached) {
+  StandInCompositor compositor;
+  ASSERT_TRUE(compositor.Listening()) << "no socket could be made in " << compositor.Folder();
+  // A connection to the compositor handed down open, as WAYLAND_SOCKET names one: the game's end, which
+  // it inherits, and the compositor's.
+  const SocketPair pair;
+  const int* const handed = pair.ends;
+  ASSERT_GE(handed[0], 0);
+  fcntl(handed[1], F_SETFD, FD_CLOEXEC);
+  const std::string folder = compositor.Folder().string();
+  const std::string socket = compositor.Socket().string();
+  const std::string fd = std::to_string(handed[0]);
+  struct Row {
+    const char* why;
+    std::vector<std::pair<std::string, const char*>> session;  // the caller's variables; null unsets one
+  };
+  const Row rows[] = {
+      {"a desktop's: WAYLAND_DISPLAY names the socket in XDG_RUNTIME_DIR, SDL is asked for Wayland",
+       {{"XDG_RUNTIME_DIR", folder.c_str()},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"SDL_VIDEODRIVER", "wayland"}}},
+      {"XDG_RUNTIME_DIR alone, where SDL tries wayland-0 by itself",
+       {{"XDG_RUNTIME_DIR", folder.c_str()}, {"WAYLAND_DISPLAY", nullptr}}},
+      {"WAYLAND_DISPLAY the socket's whole path",
+       {{"XDG_RUNTIME_DIR", nullptr}, {"WAYLAND_DISPLAY", socket.c_str()}}},
+      {"WAYLAND_SOCKET a connection handed down",
+       {{"WAYLAND_SOCKET", fd.c_str()}, {"WAYLAND_DISPLAY", nullptr}}},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& display : {std::string(), DeadDisplay()}) {
+      SCOPED_TRACE(std::string(row.why) +
+                   (display.empty() ? ", DISPLAY unset" : ", DISPLAY names no server"));
+      testsupport::ScopedEnvironment session;
+      for (const auto& [name, value] : row.session)
+        session.Set(name, value);
+      Home home;
+      ASSERT_FALSE(home.Path().empty());
+      const Running game =
+          StartGame(home.Path(), display.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{"DISPLAY=" + display});
+      ASSERT_GT(game.child, 0);
+      // A game that connects is stopped there and then: it would wait for an answer that never comes.
+      bool reached = false;
+      const auto deadline = Clock::now() + kBound;
+      siginfo_t ended{};
+      while (Clock::now() < deadline && !reached &&
+             waitid(P_PID, game.child, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0) {
+        reached = compositor.Connected() || Readable(handed[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      reached = reached || compositor.Connected() || Readable(handed[1]);
+      if (reached)
+        kill(game.child, SIGKILL);
+      const Outcome outcome = FinishGame(game, std::chrono::seconds(15));
+      EXPECT_FALSE(reached) << "the game connected to the compositor; stderr:\n" << outcome.err;
+      ASSERT_TRUE(outcome.ended) << outcome.err;
+      EXPECT_NE(outcome.exitCode, 0);
+      EXPECT_NE(outcome.err.find("needs a display"), std::string::npos) << outcome.err;
+      EXPECT_FALSE(fs::exists(home.Path() / "data")) << "the user folder was made";
+      // What a game that connected wrote goes, so that the next row starts clean.
+      char buffer[4096];
+      while (Readable(handed[1]) && read(handed[1], buffer, sizeof buffer) > 0) {
+      }
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 # a state folder of this check's own: whatever DISPLAY says, a test runs on a bare screen of 1280x1024
 # that takes only clients with its cookie; a program listing its tests runs without it; a run without
 # a server is refused with a word on how to get one; a server whose starter is gone ends with it. A test
-# sees neither a Wayland display nor SDL's settings of the caller's desktop.
+# sees neither a Wayland display nor SDL's settings of the caller's desktop, nor the runtime folder that
+# holds the compositor's socket.
 # Usage: test-display.sh SCRIPT
 set -euo pipefail
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
@@ -24,10 +25,13 @@ fail() {
 }
 
 # Whatever display the caller has, and a desktop's variables that must not reach the tests: a Wayland
-# display and SDL's settings for it. SDL's sound driver passes.
+# display, its socket (in the session's runtime folder, and one handed down open) and SDL's settings for
+# it. SDL's sound driver passes.
 export DISPLAY=:7777 WAYLAND_DISPLAY=wayland-7777 SDL_VIDEODRIVER=wayland SDL_VIDEO_X11_FORCE_EGL=1
-export SDL_AUDIODRIVER=dummy
-unset XAUTHORITY
+export SDL_AUDIODRIVER=dummy WAYLAND_SOCKET=9 XDG_RUNTIME_DIR=$tmp/session
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+: >"$XDG_RUNTIME_DIR/wayland-0"
+unset XAUTHORITY PULSE_RUNTIME_PATH PIPEWIRE_RUNTIME_DIR
 
 if bash "$script" start "$state" >"$tmp/output" 2>&1; then
   ok "the server starts"
@@ -51,6 +55,28 @@ if bash "$script" run "$state" bash -c 'echo "DISPLAY=$DISPLAY WAYLAND=${WAYLAND
   fi
 else
   fail "a test reaches the server"
+fi
+
+# Its runtime folder: one of the run's own, empty and the user's alone; the session's sound servers are
+# still found in the caller's.
+if bash "$script" run "$state" bash -c 'echo "WAYLAND_SOCKET=${WAYLAND_SOCKET:-none}"
+  echo "runtime: $(stat -c %a "$XDG_RUNTIME_DIR") $(ls -A "$XDG_RUNTIME_DIR" | wc -l)"
+  echo "own: $XDG_RUNTIME_DIR"; echo "pulse: $PULSE_RUNTIME_PATH"; echo "pipewire: $PIPEWIRE_RUNTIME_DIR"' \
+  >"$tmp/output" 2>&1; then
+  if grep -qxF "own: $XDG_RUNTIME_DIR" "$tmp/output" || ! grep -q "^own: $state/" "$tmp/output"; then
+    fail "a test's runtime folder is the run's own, in the state folder"
+  elif ! grep -qx "runtime: 700 0" "$tmp/output"; then
+    fail "a test's runtime folder is empty and the user's alone"
+  elif ! grep -qx "WAYLAND_SOCKET=none" "$tmp/output"; then
+    fail "a test gets no Wayland socket handed down"
+  elif ! grep -qxF "pulse: $XDG_RUNTIME_DIR/pulse" "$tmp/output" ||
+    ! grep -qxF "pipewire: $XDG_RUNTIME_DIR" "$tmp/output"; then
+    fail "a test finds the session's sound servers where they were"
+  else
+    ok "a test's runtime folder is an empty one of the run's own, holding no compositor's socket"
+  fi
+else
+  fail "a test's runtime folder can be read"
 fi
 
 # No window manager: nothing names one on the root window.
@@ -80,7 +106,7 @@ fi
 server=$(sed -n 2p "$state"/x-display.*)
 bash "$script" stop "$state" >"$tmp/output" 2>&1 || true
 sleep 0.5
-if alive "$server" || compgen -G "$state/x-display.*" >/dev/null; then
+if alive "$server" || compgen -G "$state/x-display.*" >/dev/null || compgen -G "$state/x-runtime.*" >/dev/null; then
   fail "stop ends the server and removes its files"
 else
   ok "stop ends the server and removes its files"

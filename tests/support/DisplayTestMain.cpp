@@ -4,8 +4,10 @@
 
 #include "platform/sdl/SdlBackend.h"
 #include "support/EnvironmentGuard.h"
+#include "support/SoundDefault.h"
 
 int main(int argc, char** argv) {
+  testsupport::UseDummySoundUnlessChosen();
   testing::InitGoogleTest(&argc, argv);
   testsupport::InstallEnvironmentGuard();
   platform::sdl::InstallBackend();

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "support/EnvironmentGuard.h"
+#include "support/SoundDefault.h"
 
 int main(int argc, char** argv) {
+  testsupport::UseDummySoundUnlessChosen();
   testing::InitGoogleTest(&argc, argv);
   testsupport::InstallEnvironmentGuard();
   return RUN_ALL_TESTS();
