@@ -1,5 +1,7 @@
 # Shared build rules: warnings, sanitizers, and one static library per source folder.
 
+include(${CMAKE_CURRENT_LIST_DIR}/GlobPattern.cmake)
+
 add_library(brindlewick_options INTERFACE)
 target_compile_options(brindlewick_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
@@ -43,8 +45,9 @@ endfunction()
 # Builds every .cpp file of the current source folder (not its subfolders) into a static library.
 function(brindlewick_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  brindlewick_glob_folder(here "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB sources CONFIGURE_DEPENDS "${here}/*.cpp")
+  file(GLOB headers CONFIGURE_DEPENDS "${here}/*.h")
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
@@ -71,7 +74,8 @@ function(brindlewick_test name)
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    brindlewick_glob_folder(here "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(GLOB sources CONFIGURE_DEPENDS "${here}/*.cpp")
   endif()
   if(NOT sources)
     return()
@@ -153,7 +157,8 @@ endfunction()
 
 # Adds every immediate subfolder of the current source folder that has a CMakeLists.txt.
 function(brindlewick_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  brindlewick_glob_folder(here "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB children LIST_DIRECTORIES true "${here}/*")
   foreach(child ${children})
     if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
       add_subdirectory(${child})
