@@ -10,6 +10,7 @@
 # The including project sets BRINDLEWICK_DATA_STAGE before it adds parts.
 
 set(BRINDLEWICK_DATA_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/DataStage.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/GlobPattern.cmake)
 
 # brindlewick_data_part(<target> [FILES <file>...] [MANIFESTS <manifest>...]): the pack target builds
 # <target> before packing. FILES are what the target writes into the staging folder (full paths below
@@ -64,9 +65,15 @@ function(brindlewick_data_pack target)
   get_property(parts GLOBAL PROPERTY BRINDLEWICK_DATA_PARTS)
   get_property(files GLOBAL PROPERTY BRINDLEWICK_DATA_FILES)
   get_property(manifests GLOBAL PROPERTY BRINDLEWICK_DATA_MANIFESTS)
-  # Rewritten only when the names change, so that configuring again packs nothing again.
-  set(names ${files})
-  list(TRANSFORM names REPLACE "^${BRINDLEWICK_DATA_STAGE}/data/" "")
+  # Rewritten only when the names change, so that configuring again packs nothing again. Each name is
+  # its file's path after the staging folder's (brindlewick_data_part checked that it starts so), cut
+  # off by its length: the folder's path is text, never a pattern.
+  string(LENGTH "${BRINDLEWICK_DATA_STAGE}/data/" stage_length)
+  set(names)
+  foreach(file ${files})
+    string(SUBSTRING "${file}" ${stage_length} -1 name)
+    list(APPEND names "${name}")
+  endforeach()
   list(REMOVE_DUPLICATES names)
   list(SORT names)
   list(JOIN names "\n" content)
@@ -77,14 +84,13 @@ function(brindlewick_data_pack target)
   foreach(list ${lists})
     list(APPEND list_options --files ${list})
   endforeach()
-  list(JOIN lists "|" lists_argument)
   if(ARG_ALL)
     set(all ALL)
   endif()
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
-    COMMAND ${CMAKE_COMMAND} -DMODE=prune -DSTAGE=${BRINDLEWICK_DATA_STAGE}/data -DLISTS=${lists_argument}
-            -P ${BRINDLEWICK_DATA_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DMODE=prune -DSTAGE=${BRINDLEWICK_DATA_STAGE}/data -P ${BRINDLEWICK_DATA_SCRIPT}
+            -- ${lists}
     COMMAND ${ARG_QXPAK} ${list_options} ${ARG_OUTPUT} ${BRINDLEWICK_DATA_STAGE}/data
     DEPENDS ${ARG_QXPAK} ${lists} ${files} ${BRINDLEWICK_DATA_SCRIPT}
     COMMENT "Packing the data into ${ARG_OUTPUT}"
