@@ -4,7 +4,9 @@
 # new name only, a removed one not at all, the rest stays as it was, and the staging folder holds what the
 # pack holds. A build after no change, even after configuring again, stages and packs nothing; a build
 # after one change re-does only what depends on it. At the end the old build folder's pack is the same,
-# byte for byte, as a fresh build's of the same sources.
+# byte for byte, as a fresh build's of the same sources. The sources and the build folders lie in a
+# folder whose name a glob, a regular expression or a shell would read as more than letters: every path
+# is text to the data build.
 #
 #   renames_and_removals.sh <cmake> <generator> <qxpak> <BrindlewickData.cmake> <project folder>
 set -euo pipefail
@@ -25,7 +27,11 @@ fail() {
   exit 1
 }
 
-src=$tmp/src
+# Brackets are a glob's set, parentheses and + a regular expression's, blanks, the quote, & and $ the
+# shell's; the letters beyond ASCII are bytes of UTF-8.
+work="$tmp/a[1] (2) C++ Bob's & \$HOME wück"
+mkdir "$work"
+src=$work/src
 cp -r "$project" "$src"
 configure() {
   "$cmake" -S "$src" -B "$1" -G "$generator" -DBRINDLEWICK_DATA_MODULE="$module" -DQXPAK="$qxpak" \
@@ -59,7 +65,7 @@ mark() {
   sleep 0.05
 }
 
-old=$tmp/build
+old=$work/build
 configure "$old"
 build "$old"
 expect "$old" "the first build" <<'EOF'
@@ -136,7 +142,7 @@ data\ui\windows\c.xml 33
 EOF
 
 # The old build folder's pack is the one a fresh build of the same sources makes.
-fresh=$tmp/fresh
+fresh=$work/fresh
 configure "$fresh"
 build "$fresh"
 cmp -s "$old/bin/data/pack0.pak" "$fresh/bin/data/pack0.pak" || fail "the old build's pack differs from a fresh build's"
