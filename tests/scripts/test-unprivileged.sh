@@ -143,7 +143,9 @@ find_cases() {
   make_build
   rm -rf "$tmp/copy"
   cp -a "$build" "$tmp/copy"
-  sed -i "s#\ttests/#\t$build/tests/#" "$tmp/copy/tests/test-executables.txt"
+  # Each path made full (the folder's path is text: no sed replacement, in which & or # would count).
+  BUILD=$build awk 'BEGIN { FS = OFS = "\t" } !/^#/ { $3 = ENVIRON["BUILD"] "/" $3 } { print }' \
+    "$build/tests/test-executables.txt" >"$tmp/copy/tests/test-executables.txt"
   rm "$tmp/copy/tests/test_b"
   expect "a list naming the executables of another build folder" 1 \
     "test_b is listed by its full path $build/tests/test_b, not by its path within $tmp/copy" \
