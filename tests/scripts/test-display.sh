@@ -16,6 +16,14 @@ failures=0
 trap 'bash "$script" stop "$state" >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
 
 ok() { echo "ok: $1"; }
+# The files $1.* in the state folder, one a line (the folder's path is text, not a pattern).
+state_files() {
+  local file
+  for file in "$state/$1".*; do
+    [ -e "$file" ] && echo "$file"
+  done
+  return 0
+}
 # Whether process $1 runs (a zombie that nothing has reaped yet does not).
 alive() { [ -n "$1" ] && [ -n "$(tr -d '\0' <"/proc/$1/cmdline" 2>/dev/null)" ]; }
 fail() {
@@ -106,7 +114,7 @@ fi
 server=$(sed -n 2p "$state"/x-display.*)
 bash "$script" stop "$state" >"$tmp/output" 2>&1 || true
 sleep 0.5
-if alive "$server" || compgen -G "$state/x-display.*" >/dev/null || compgen -G "$state/x-runtime.*" >/dev/null; then
+if alive "$server" || [ -n "$(state_files x-display)" ] || [ -n "$(state_files x-runtime)" ]; then
   fail "stop ends the server and removes its files"
 else
   ok "stop ends the server and removes its files"
@@ -123,7 +131,7 @@ fi
 # A starter that is gone (CTest interrupted): its server ends with it, and the next start removes
 # what it left.
 bash -c 'bash "$1" start "$2" >/dev/null 2>&1' bash "$script" "$state"
-left=$(compgen -G "$state/x-display.*" || true)
+left=$(state_files x-display)
 server=$([ -n "$left" ] && sed -n 2p "$left" || true)
 for _ in $(seq 30); do
   alive "$server" || break
