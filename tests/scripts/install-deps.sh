@@ -19,45 +19,58 @@ test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev clang-for
 needed=(build-essential cmake libsdl2-dev libgl1-mesa-dri libgtest-dev fontconfig librsvg2-bin sox
   vorbis-tools mate-backgrounds xfonts-base)
 
+# A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
+quoted() {
+  local quote="'\\''"
+  printf "'%s'" "${1//\'/$quote}"
+}
+
+# stand_in FILE: writes the stand-in FILE, a shell script, from standard input after a line that sets
+# tmp to this check's folder, whose path is text there whatever it holds.
+stand_in() {
+  {
+    echo '#!/bin/sh'
+    echo "tmp=$(quoted "$tmp")"
+    cat
+  } >"$1"
+  chmod +x "$1"
+}
+
 mkdir -p "$tmp/bin" "$tmp/copy/scripts"
 cp "$scripts"/install-deps "$scripts"/play "$scripts"/test "$tmp/copy/scripts/"
-cat >"$tmp/copy/scripts/build" <<EOF
-#!/usr/bin/env bash
+stand_in "$tmp/copy/scripts/build" <<'END'
 echo built >>"$tmp/built"
 exit 1
-EOF
-cat >"$tmp/bin/dpkg-query" <<EOF
-#!/bin/sh
+END
+stand_in "$tmp/bin/dpkg-query" <<'END'
 # dpkg-query -W -f=FORMAT PACKAGE... (the format: package, blank, status)
 shift 2
 status=0
 for package; do
   found=1
   while read -r absent; do
-    [ "\$absent" = ALL ] || [ "\$absent" = "\$package" ] && found=0
+    [ "$absent" = ALL ] || [ "$absent" = "$package" ] && found=0
   done <"$tmp/absent"
-  if [ \$found = 1 ]; then
-    echo "\$package install ok installed"
+  if [ $found = 1 ]; then
+    echo "$package install ok installed"
   else
-    echo "dpkg-query: no packages found matching \$package" >&2
+    echo "dpkg-query: no packages found matching $package" >&2
     status=1
   fi
 done
-exit \$status
-EOF
-cat >"$tmp/bin/apt-get" <<EOF
-#!/usr/bin/env bash
-echo "\$*" >>"$tmp/apt-get"
-[ "\$1" = update ] && exit 0
+exit $status
+END
+stand_in "$tmp/bin/apt-get" <<'END'
+echo "$*" >>"$tmp/apt-get"
+[ "$1" = update ] && exit 0
 echo "E: made-up apt-get installs nothing" >&2
 exit 100
-EOF
-cat >"$tmp/bin/id" <<EOF
-#!/bin/sh
+END
+stand_in "$tmp/bin/id" <<'END'
 read -r uid <"$tmp/uid"
-echo "\$uid"
-EOF
-chmod +x "$tmp/bin"/* "$tmp/copy/scripts"/*
+echo "$uid"
+END
+chmod +x "$tmp/copy/scripts"/*
 
 # The packages a run asked for: from the apt-get install line it ran as root, or from the line it
 # told an ordinary user to run.
