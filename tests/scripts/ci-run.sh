@@ -13,6 +13,12 @@ shm_file=/dev/shm/brindlewick-ci-check-$$
 trap 'rm -rf "$tmp" "$shm_file"' EXIT
 failures=0
 
+# A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
+quoted() {
+  local quote="'\\''"
+  printf "'%s'" "${1//\'/$quote}"
+}
+
 fail() {
   echo "FAIL: $case_name: $1"
   sed 's/^/    /' "$tmp/output"
@@ -28,16 +34,20 @@ run() {
   rm -rf "$top" "$tmp/ran"
   mkdir -p "$top/.ci" "$top/scripts" "$top/bin"
   cp "$ci_run" "$top/.ci/run"
+  # The stand-ins name this check's folder in single quotes: its path is text there, whatever it holds.
   for stand_in in scripts/install-deps scripts/test-unprivileged bin/clang-format; do
-    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "${stand_in#*/}" "$tmp/ran" >"$top/$stand_in"
+    printf '#!/bin/sh\necho "%s $*" >>%s/ran\n' "${stand_in#*/}" "$(quoted "$tmp")" >"$top/$stand_in"
   done
-  cat >"$top/scripts/test" <<END
-#!/usr/bin/env bash
-echo "test \$*" >>"$tmp/ran"
+  {
+    echo '#!/usr/bin/env bash'
+    echo "tmp=$(quoted "$tmp")"
+    cat <<'END'
+echo "test $*" >>"$tmp/ran"
 pwd >"$tmp/folder"
-echo "\$TMPDIR" >"$tmp/tmpdir"
-$2
+echo "$TMPDIR" >"$tmp/tmpdir"
 END
+    echo "$2"
+  } >"$top/scripts/test"
   cat >"$top/bin/git" <<END
 #!/usr/bin/env bash
 case \$1 in
