@@ -20,6 +20,30 @@ using apptest::Clock;
 using apptest::ReadText;
 namespace fs = std::filesystem;
 
+// Text as the HTML log writes it: a temporary folder's path may hold & or a quote.
+std::string AsHtml(const std::string& text) {
+  std::string html;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      default:
+        html += c;
+    }
+  }
+  return html;
+}
+
 // Starts the game on the display, waits until it has read its save files and stops it; its stderr.
 std::string RunUntilStarted(const fs::path& home, const fs::path& user) {
   const char* display = std::getenv("DISPLAY");
@@ -48,7 +72,7 @@ TEST(GameLogPathsTest, TheLogAndStderrNameSaveFilesAsTheSystemDoes) {
 
   RunUntilStarted(home.Path(), user);
   const std::string log = ReadText(user / "Brindlewick.html");
-  EXPECT_NE(log.find("Error: &quot;" + scores + "&quot; cannot be read"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error: &quot;" + AsHtml(scores) + "&quot; cannot be read"), std::string::npos) << log;
   EXPECT_EQ(log.find(":\\"), std::string::npos) << log;
 
   // A folder where the log should be: the errors go to stderr. The list goes too, so that the second

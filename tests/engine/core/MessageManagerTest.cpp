@@ -241,11 +241,14 @@ TEST_F(MessageManagerTest, EveryPlaceAnEntryIsShownNamesFilesAsTheHostDoes) {
     EXPECT_EQ(log.GetRecord(1).text, "PROGRAM ABORTING: Cannot read " + host + "\n");
     EXPECT_EQ(log.GetRecord(2).text, "Failed to open \"" + GetExecutableFolder() + "/data/ui/x.xml\" file\n");
   }
+  // The page holds the paths as HTML text (the temporary and the build folder may hold &).
+  const std::string hostHtml = MessageManager::EscapeHtml(host);
   EXPECT_EQ(ReadFile(folder_ / "run.html"),
-            std::string(kHead) + "<FONT color=\"#FF0000\"><BR>Error: Failed to save &quot;" + host +
+            std::string(kHead) + "<FONT color=\"#FF0000\"><BR>Error: Failed to save &quot;" + hostHtml +
                 "&quot;: disk full!<BR><BR></FONT><FONT color=\"#FF0000\">PROGRAM ABORTING: Cannot read " +
-                host + "<BR></FONT>Failed to open &quot;" + GetExecutableFolder() +
-                "/data/ui/x.xml&quot; file<BR>" + kFooter);
+                hostHtml + "<BR></FONT>Failed to open &quot;" +
+                MessageManager::EscapeHtml(GetExecutableFolder()) + "/data/ui/x.xml&quot; file<BR>" +
+                kFooter);
 
   fs::create_directories(folder_ / "blocked.html");
   testing::internal::CaptureStderr();
