@@ -71,7 +71,9 @@ if bash "$script" run "$state" bash -c 'echo "WAYLAND_SOCKET=${WAYLAND_SOCKET:-n
   echo "runtime: $(stat -c %a "$XDG_RUNTIME_DIR") $(ls -A "$XDG_RUNTIME_DIR" | wc -l)"
   echo "own: $XDG_RUNTIME_DIR"; echo "pulse: $PULSE_RUNTIME_PATH"; echo "pipewire: $PIPEWIRE_RUNTIME_DIR"' \
   >"$tmp/output" 2>&1; then
-  if grep -qxF "own: $XDG_RUNTIME_DIR" "$tmp/output" || ! grep -q "^own: $state/" "$tmp/output"; then
+  # The folder below the state folder, compared as text (its path is no pattern).
+  own=$(sed -n 's/^own: //p' "$tmp/output")
+  if grep -qxF "own: $XDG_RUNTIME_DIR" "$tmp/output" || [[ $own != "$state/"* ]]; then
     fail "a test's runtime folder is the run's own, in the state folder"
   elif ! grep -qx "runtime: 700 0" "$tmp/output"; then
     fail "a test's runtime folder is empty and the user's alone"
