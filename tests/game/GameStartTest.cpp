@@ -41,25 +41,54 @@ class GameStartTest : public flowtest::GameFlowFixture {
     auto* window = dynamic_cast<GUIMenuWindow*>(game.GetWindows()[slot]);
     return window != nullptr && window->IsActive();
   }
-  // Whether the notice's text holds `part`. Its lines are broken at blanks; both are read as one text
-  // with single blanks (a folder's name may hold two in a row).
-  static bool NoticeSays(const GUINoticeWindow* notice, const std::wstring& part) {
+  // A text with single blanks: the notice's lines are broken at blanks, and a folder's name may hold two
+  // in a row.
+  static std::wstring SingleBlanks(const std::wstring& text) {
+    std::wstring out;
+    for (const wchar_t c : text) {
+      if (c != L' ' || out.empty() || out.back() != L' ')
+        out += c;
+    }
+    return out;
+  }
+  // The notice's text, its lines read as one text with single blanks.
+  static std::wstring ShownText(const GUINoticeWindow* notice) {
     if (notice == nullptr)
-      return false;
+      return {};
     const GUITools::GUIControl* text = notice->GetControl("window_notice/window/text");
     const auto* label = dynamic_cast<const GUITools::GUITextControl*>(text);
     std::wstring shown;
     for (const std::wstring& line : label != nullptr ? label->lines : std::vector<std::wstring>())
       shown += line + L" ";
-    const auto single = [](const std::wstring& text) {
-      std::wstring out;
-      for (const wchar_t c : text) {
-        if (c != L' ' || out.empty() || out.back() != L' ')
-          out += c;
-      }
-      return out;
-    };
-    return single(shown).find(single(part)) != std::wstring::npos;
+    return SingleBlanks(shown);
+  }
+  // Whether the notice's text holds `part`.
+  static bool NoticeSays(const GUINoticeWindow* notice, const std::wstring& part) {
+    return ShownText(notice).find(SingleBlanks(part)) != std::wstring::npos;
+  }
+  // What the notice's text holds between `before` and `after`; empty when it holds neither.
+  static std::wstring Between(const GUINoticeWindow* notice, const std::wstring& before,
+                              const std::wstring& after) {
+    const std::wstring shown = ShownText(notice);
+    const std::size_t start = shown.find(SingleBlanks(before));
+    if (start == std::wstring::npos)
+      return {};
+    const std::size_t from = start + SingleBlanks(before).size();
+    const std::size_t end = shown.find(SingleBlanks(after), from);
+    return end == std::wstring::npos ? std::wstring() : shown.substr(from, end - from);
+  }
+  // Whether `shown` names `folder`: whole, or a start of it and an end of it around an ellipsis.
+  static bool IsFolderOrItsEnds(const std::wstring& shown, const std::wstring& folder) {
+    const std::wstring whole = SingleBlanks(folder);
+    if (shown == whole)
+      return true;
+    const std::size_t at = shown.find(L'\u2026');
+    if (at == std::wstring::npos)
+      return false;
+    const std::wstring start = shown.substr(0, at);
+    const std::wstring end = shown.substr(at + 1);
+    return !end.empty() && start.size() + end.size() < whole.size() && whole.starts_with(start) &&
+           whole.ends_with(end);
   }
   static bool NoticeUp(const Game& game) {
     return game.GetNoticeWindow() != nullptr && game.GetNoticeWindow()->IsActive();
@@ -301,10 +330,12 @@ TEST_F(GameStartTest, WithoutAFolderForThePlayersDataTheGamePlaysSavesNothingAnd
       ASSERT_TRUE(input.RunUntil([&] { return NoticeUp(game); }, 1500)) << "logos and loading end";
       const GUINoticeWindow* notice = game.GetNoticeWindow();
       // The folder widened as the game widens it (the C library's conversion, in the locale the game
-      // set), not through the C++ locale, which is "C" here whatever the folder's letters.
-      EXPECT_TRUE(NoticeSays(notice, L"Your progress cannot be saved: the home folder \"" +
-                                         CorvantisEngine::StringToWStringCopy(gone.string()) +
-                                         L"\" does not exist, so there is no folder to keep it in."));
+      // set), not through the C++ locale, which is "C" here whatever the folder's letters; whole, or, when
+      // longer than a line (a long TMPDIR), its start and end around an ellipsis.
+      const std::wstring shown = Between(notice, L"Your progress cannot be saved: the home folder \"",
+                                         L"\" does not exist, so there is no folder to keep it in.");
+      EXPECT_TRUE(IsFolderOrItsEnds(shown, CorvantisEngine::StringToWStringCopy(gone.string())))
+          << "shown: " << CorvantisEngine::WStringToStringCopy(shown) << "\nfolder: " << gone;
       input.Frames(25);  // the panel slides in
       input.Press(DIK_RETURN);
       ASSERT_TRUE(input.RunUntil([&] { return Active(game, kWelcome); }, 200));

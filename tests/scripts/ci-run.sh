@@ -57,8 +57,12 @@ ls-files) printf 'source.cpp\\0' ;;
 esac
 END
   chmod +x "$top/scripts"/* "$top/bin"/*
+  # The caller's own TMPDIR is one of this check's: what a stand-in writes goes nowhere else, whatever
+  # .ci/run does with it.
+  rm -rf "$tmp/callers"
+  mkdir -p "$tmp/callers"
   status=0
-  PATH="$top/bin:$PATH" bash "$top/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
+  PATH="$top/bin:$PATH" TMPDIR="$tmp/callers" bash "$top/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
 }
 
 run ".ci/run installs the tests' packages before it checks the format" "exit 1"
