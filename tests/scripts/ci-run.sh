@@ -92,22 +92,21 @@ else
   echo "ok: $case_name"
 fi
 
-run "a phase that leaves a file in TMPDIR fails the run, naming it" 'touch "$TMPDIR/left behind"'
-if [ "$status" -eq 0 ] || ! grep -qF 'The phase "release build and tests" left in TMPDIR' "$tmp/output" ||
-  ! grep -qxF "left behind" "$tmp/output"; then
-  fail "status $status"
-else
-  echo "ok: $case_name"
-fi
+# expect_left PLACE NAME: the run failed, saying that its tests' phase left NAME in PLACE.
+expect_left() {
+  if [ "$status" -eq 0 ] || ! grep -qF "The phase \"release build and tests\" left in $1" "$tmp/output" ||
+    ! grep -qxF "$2" "$tmp/output"; then
+    fail "status $status"
+  else
+    echo "ok: $case_name"
+  fi
+}
 
+run "a phase that leaves a file in TMPDIR fails the run, naming it" 'touch "$TMPDIR/left behind"'
+expect_left TMPDIR "left behind"
 run "a phase that leaves a file in /dev/shm fails the run, naming it" "touch '$shm_file'"
 rm -f "$shm_file"
-if [ "$status" -eq 0 ] || ! grep -qF 'The phase "release build and tests" left in /dev/shm' "$tmp/output" ||
-  ! grep -qxF "${shm_file#/dev/shm/}" "$tmp/output"; then
-  fail "status $status"
-else
-  echo "ok: $case_name"
-fi
+expect_left /dev/shm "${shm_file#/dev/shm/}"
 
 run "a phase that leaves nothing goes on to the next" "exit 0"
 if ! grep -q "^test-unprivileged " "$tmp/ran"; then
