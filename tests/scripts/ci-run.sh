@@ -62,7 +62,8 @@ END
   rm -rf "$tmp/callers"
   mkdir -p "$tmp/callers"
   status=0
-  PATH="$top/bin:$PATH" TMPDIR="$tmp/callers" bash "$top/.ci/run" >"$tmp/output" 2>&1 </dev/null || status=$?
+  PATH="$top/bin:$PATH" TMPDIR="$tmp/callers" env -u BRINDLEWICK_CI_CLONE bash "$top/.ci/run" >"$tmp/output" 2>&1 \
+    </dev/null || status=$?
 }
 
 run ".ci/run installs the tests' packages before it checks the format" "exit 1"
