@@ -405,13 +405,14 @@ TEST_F(QuitNoticePermissionsTest, ASaveFolderAndPlayersFolderMadeReadOnlyInALeve
 // a very long data folder: the one notice names the three places, and its text stays inside the panel
 // between the title and the OK button.
 TEST_F(QuitNoticeTest, ThreePlacesUnderAVeryLongFolderFitBetweenTheTitleAndTheButton) {
-  // The data folder's name must stay shorter than MAX_PATH (260) for the game to take it: the three long
-  // folders below the test's own share the room its path leaves, which a long TMPDIR makes smaller.
+  // The data folder's name, as the game names it (after a drive, "Z:"), must stay shorter than MAX_PATH
+  // (260) for the game to take it: the three long folders below the test's own share the room its path
+  // leaves, which a long TMPDIR makes smaller.
   std::filesystem::path home = Folder().Host("user_data");
   const std::vector<std::string> names = {"a folder with a rather long name for saved games and all that",
                                           "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInItAndGoesOnAndOn",
                                           "and a third one below that, with a name as long as the others"};
-  const std::size_t used = home.string().size() + names.size();  // with a slash before each
+  const std::size_t used = 2 + home.string().size() + names.size();  // the drive, a slash before each
   if (used + 3 * names.size() >= MAX_PATH)
     GTEST_SKIP() << "the temporary folder's path leaves no room for long folders below it: " << home;
   const std::size_t each = (MAX_PATH - 1 - used) / names.size();
