@@ -87,10 +87,8 @@ constexpr double kStepSeconds = 60.0;
 class GameEndToEndTest : public flowtest::GameFlowFixture {
  protected:
   GameEndToEndTest() {
-    // The fixture installs the headless back ends: this test runs on the real ones, its sound on SDL's
-    // dummy driver (a machine that runs the tests may have no sound device; one given on purpose stays).
-    if (::getenv("SDL_AUDIODRIVER") == nullptr)
-      SetEnvironment("SDL_AUDIODRIVER", "dummy");
+    // The fixture installs the headless back ends: this test runs on the real ones (its sound on SDL's
+    // dummy driver unless the caller chose one, as every test program's is).
     platform::sdl::InstallBackend();
   }
   ~GameEndToEndTest() override {

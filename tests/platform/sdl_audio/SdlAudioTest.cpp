@@ -3,20 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/dsound/DSound.h"
 #include "platform/dsound/DSoundLayer.h"
-#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
 TEST(SdlAudio, DeviceOpensAndItsThreadPlaysABufferToTheEnd) {
-  // Silent and deviceless in CI; a developer's machine may play the short blip.
-  testsupport::ScopedEnvironment environment;
-  if (::getenv("SDL_AUDIODRIVER") == nullptr)
-    environment.Set("SDL_AUDIODRIVER", "dummy");
+  // On SDL's dummy driver unless the caller chose one (every test program's default): silent and
+  // deviceless in CI; a developer's machine may play the short blip.
   IDirectSound* device = nullptr;
   ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
   ASSERT_EQ(device->SetCooperativeLevel(nullptr, DSSCL_PRIORITY), DS_OK);
