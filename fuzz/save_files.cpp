@@ -64,8 +64,13 @@ struct Environment {
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  // Saves wait for the disk; a memory file system keeps that wait from dominating every run.
+  // Saves wait for the disk; a memory file system keeps that wait from dominating every run: the folder
+  // BRINDLEWICK_SHM_DIR names (CI hands down one of its run's own in /dev/shm, and finds there what a
+  // run left), else /dev/shm, else the temporary folder.
   static std::filesystem::path SaveBase() {
+    const char* handed = ::getenv("BRINDLEWICK_SHM_DIR");
+    if (handed != nullptr && *handed != '\0')
+      return handed;
     std::error_code error;
     return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
                                                             : std::filesystem::temp_directory_path();
