@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # .ci/run's own frame, from a copy whose package installer, test script, git and clang-format are
-# stand-ins that write down what they were asked (git clones by copying): the packages come first, every
-# check runs in a clone at a folder named as users' folders are named, with a TMPDIR named like one, and
-# a phase that leaves anything in that TMPDIR or in /dev/shm fails the run.
+# stand-ins that write down what they were asked (git clones by copying), run as the README says, from
+# the copy's top folder by a relative path (here with a CDPATH that a shell profile may export): the
+# packages come first, every check runs in a clone at a folder named as users' folders are named, with a
+# TMPDIR named like one, and a phase that leaves anything in that TMPDIR or in the folder of /dev/shm the
+# run hands down fails the run; what another program keeps in /dev/shm fails none. Several copies of
+# this check may run at once.
 # Usage: ci-run.sh CI_RUN
 set -euo pipefail
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
 export LC_ALL=C
 ci_run=$1
 tmp=$(mktemp -d)
-shm_file=/dev/shm/brindlewick-ci-check-$$
-trap 'rm -rf "$tmp" "$shm_file"' EXIT
+# Another program's entry in /dev/shm, made while a phase runs and kept through the rest of the run.
+other_shm=/dev/shm/brindlewick-ci-check-other-$$
+trap 'rm -rf "$tmp" "$other_shm"' EXIT
 failures=0
 
 # A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
@@ -26,8 +30,8 @@ fail() {
 }
 
 # run CASE TEST_SCRIPT: a fresh copy of .ci/run whose scripts/test runs the shell text TEST_SCRIPT after
-# writing down its folder and TMPDIR; leaves the output in $tmp/output, the status in $status and the
-# stand-ins' record in $tmp/ran.
+# writing down its folder, TMPDIR and the folder in /dev/shm handed down to it; leaves the output in
+# $tmp/output, the status in $status and the stand-ins' record in $tmp/ran.
 run() {
   case_name=$1
   local top=$tmp/checkout
@@ -45,6 +49,7 @@ run() {
 echo "test $*" >>"$tmp/ran"
 pwd >"$tmp/folder"
 echo "$TMPDIR" >"$tmp/tmpdir"
+echo "${BRINDLEWICK_SHM_DIR:-}" >"$tmp/shm"
 END
     echo "$2"
   } >"$top/scripts/test"
@@ -62,12 +67,18 @@ END
   rm -rf "$tmp/callers"
   mkdir -p "$tmp/callers"
   status=0
-  PATH="$top/bin:$PATH" TMPDIR="$tmp/callers" env -u BRINDLEWICK_CI_CLONE bash "$top/.ci/run" >"$tmp/output" 2>&1 \
-    </dev/null || status=$?
+  (cd "$top" && CDPATH=. PATH="$top/bin:$PATH" TMPDIR="$tmp/callers" env -u BRINDLEWICK_CI_CLONE bash .ci/run) \
+    >"$tmp/output" 2>&1 </dev/null || status=$?
+  handed_shm=$(cat "$tmp/shm" 2>/dev/null || true)
+}
+
+# shm_kept: the folder in /dev/shm that the run handed down, when it is still there after the run.
+shm_kept() {
+  [ -n "$handed_shm" ] && [ -e "$handed_shm" ]
 }
 
 run ".ci/run installs the tests' packages before it checks the format" "exit 1"
-if [ "$(head -n 1 "$tmp/ran" 2>/dev/null)" != "install-deps test" ] || ! grep -q "^clang-format " "$tmp/ran"; then
+if [ "$(head -n 1 "$tmp/ran" 2>/dev/null)" != "install-deps test" ] || ! grep -q "^clang-format " "$tmp/ran" 2>/dev/null; then
   fail "ran, in this order: $(tr '\n' ';' <"$tmp/ran" 2>/dev/null)"
 elif [ "$status" -eq 0 ]; then
   fail "passed, though its tests failed"
@@ -93,11 +104,28 @@ else
   echo "ok: $case_name"
 fi
 
-# expect_left PLACE NAME: the run failed, saying that its tests' phase left NAME in PLACE.
+# expect_left PLACE NAME: the run failed, saying that its tests' phase left NAME in PLACE, and removed
+# its folder in /dev/shm.
 expect_left() {
   if [ "$status" -eq 0 ] || ! grep -qF "The phase \"release build and tests\" left in $1" "$tmp/output" ||
     ! grep -qxF "$2" "$tmp/output"; then
     fail "status $status"
+  elif shm_kept; then
+    fail "the run's folder in /dev/shm ($handed_shm) is still there"
+  else
+    echo "ok: $case_name"
+  fi
+}
+
+# expect_passed_phase: the tests' phase passed and the next phase ran; the run removed its folder in
+# /dev/shm.
+expect_passed_phase() {
+  if ! grep -q "^test-unprivileged " "$tmp/ran" 2>/dev/null; then
+    fail "the permission tests did not run after the tests passed"
+  elif grep -qF " left in " "$tmp/output"; then
+    fail "a phase was blamed for what it did not leave"
+  elif shm_kept; then
+    fail "the run's folder in /dev/shm ($handed_shm) is still there"
   else
     echo "ok: $case_name"
   fi
@@ -105,15 +133,14 @@ expect_left() {
 
 run "a phase that leaves a file in TMPDIR fails the run, naming it" 'touch "$TMPDIR/left behind"'
 expect_left TMPDIR "left behind"
-run "a phase that leaves a file in /dev/shm fails the run, naming it" "touch '$shm_file'"
-rm -f "$shm_file"
-expect_left /dev/shm "${shm_file#/dev/shm/}"
+run "a phase that leaves a file in the run's folder in /dev/shm fails the run, naming it" \
+  '[ -d "$BRINDLEWICK_SHM_DIR" ] && case $BRINDLEWICK_SHM_DIR in /dev/shm/*) touch "$BRINDLEWICK_SHM_DIR/left behind" ;; esac'
+expect_left /dev/shm "left behind"
 
 run "a phase that leaves nothing goes on to the next" "exit 0"
-if ! grep -q "^test-unprivileged " "$tmp/ran"; then
-  fail "the permission tests did not run after the tests passed"
-else
-  echo "ok: $case_name"
-fi
+expect_passed_phase
+
+run "what another program of the user keeps in /dev/shm fails no phase" "touch '$other_shm'"
+expect_passed_phase
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed" >&2; exit 1; }
