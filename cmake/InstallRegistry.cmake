@@ -5,7 +5,7 @@
 # The registry file is <first folder of XDG_CONFIG_DIRS>/corvantis/registry.ini; XDG_CONFIG_DIRS is
 # /etc/xdg unless set. A prefix of /usr or /usr/local writes it there; any other prefix writes
 # <prefix>/etc/xdg/corvantis/registry.ini, and the game needs XDG_CONFIG_DIRS to name <prefix>/etc/xdg
-# (the desktop entry then starts it so).
+# (the desktop entry then starts it so; that list is split at colons, so such a prefix holds none).
 
 # desktop_exec_argument(<out> <argument>): one argument as a desktop entry's Exec key holds it, so that a
 # desktop runs it as it stands, whatever characters it holds. One that holds a character the key reserves
@@ -47,7 +47,11 @@ else()
   endif()
   desktop_exec_argument(setting "XDG_CONFIG_DIRS=${config_dir}")
   desktop_exec_argument(game "${prefix}/${BRINDLEWICK_BINDIR}/brindlewick")
-  set(exec "env ${setting} ${game}")
+  # env reads every argument before its command that holds a = as one more setting, so a game whose path
+  # holds one would never start: env starts a shell, which starts the game, handed to it as an argument
+  # of its own (its $0), as it stands.
+  desktop_exec_argument(start "exec \"$0\"")
+  set(exec "env ${setting} sh -c ${start} ${game}")
 endif()
 desktop_exec_value(BRINDLEWICK_EXEC "${exec}")
 

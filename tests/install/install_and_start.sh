@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build folder given as the argument into a temporary prefix whose name holds blanks and
-# parentheses, checks what lands where a Linux desktop looks for it, then starts the installed game
+# Installs the build folder given as the argument into a temporary prefix whose name holds blanks,
+# parentheses, =, % and $ (whatever the temporary folder's own path holds), checks what lands where a Linux desktop looks for it, then starts the installed game
 # through its desktop entry, as a desktop does (gio launch: GLib splits the entry's Exec line), from an
 # unrelated folder (the display comes from the environment), and waits until it has read its pack from
 # the prefix and runs on it.
@@ -12,7 +12,9 @@ unset CDPATH
 export LC_ALL=C
 build=$(cd "$1" && pwd)
 tmp=$(mktemp -d)
-prefix="$tmp/My Games (x)"
+# A = would make env take the game for a setting, a % would start a desktop's field code, a $ a shell's
+# variable.
+prefix="$tmp/My Games (x) v=2 100% \$HOME"
 # The installed game's processes: those that run the prefix's executable.
 games() {
   local id
