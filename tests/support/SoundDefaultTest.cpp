@@ -1,0 +1,12 @@
+// A test program without a display plays its sound on SDL's dummy driver unless its caller chose one.
+#include <gtest/gtest.h>
+
+#include "support/SoundDefaultCheck.h"
+
+namespace {
+
+TEST(SoundDefault, ATestProgramPlaysOnTheDummyDriverUnlessItsCallerChoseOne) {
+  testsupport::CheckTestProgramSoundDriver();
+}
+
+}  // namespace
