@@ -16,11 +16,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 
-# A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
-quoted() {
-  local quote="'\\''"
-  printf "'%s'" "${1//\'/$quote}"
-}
+# quoted WORD: the word in single quotes, as a shell reads it back whatever it holds.
+source "${BASH_SOURCE[0]%/*}/quoting.sh"
 
 mkdir -p "$tmp/bin"
 {

@@ -17,11 +17,8 @@ other_shm=/dev/shm/brindlewick-ci-check-other-$$
 trap 'rm -rf "$tmp" "$other_shm"' EXIT
 failures=0
 
-# A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
-quoted() {
-  local quote="'\\''"
-  printf "'%s'" "${1//\'/$quote}"
-}
+# quoted WORD: the word in single quotes, as a shell reads it back whatever it holds.
+source "${BASH_SOURCE[0]%/*}/quoting.sh"
 
 fail() {
   echo "FAIL: $case_name: $1"

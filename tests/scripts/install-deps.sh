@@ -19,11 +19,8 @@ test_only=(openbox i3-wm xvfb xauth x11-utils clang libclang-rt-14-dev clang-for
 needed=(build-essential cmake libsdl2-dev libgl1-mesa-dri libgtest-dev fontconfig librsvg2-bin sox
   vorbis-tools mate-backgrounds xfonts-base)
 
-# A word as the shell reads it back, whatever it holds: in single quotes, each ' written '\''.
-quoted() {
-  local quote="'\\''"
-  printf "'%s'" "${1//\'/$quote}"
-}
+# quoted WORD: the word in single quotes, as a shell reads it back whatever it holds.
+source "${BASH_SOURCE[0]%/*}/quoting.sh"
 
 # stand_in FILE: writes the stand-in FILE, a shell script, from standard input after a line that sets
 # tmp to this check's folder, whose path is text there whatever it holds.
