@@ -2,13 +2,12 @@
 // fails, naming what it changed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/ChildTest.h"
 #include "support/EnvironmentGuard.h"
-#include "support/RunProgram.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
@@ -47,11 +46,10 @@ TEST(EnvironmentGuardTest, ChangesNameEachVariableThatDiffers) {
 }
 
 // Runs one target of this program with the guard and returns what it printed; `status` is its exit
-// status.
+// status. What it printed reads the same whatever GoogleTest settings the caller holds.
 std::string RunTarget(const std::string& target, int& status) {
-  const testsupport::ProgramRun run =
-      testsupport::RunProgram({"/proc/" + std::to_string(::getpid()) + "/exe",
-                               "--gtest_also_run_disabled_tests", "--gtest_filter=" + target});
+  const testsupport::ScopedEnvironment caller{{"GTEST_COLOR", "yes"}, {"GTEST_BRIEF", "1"}};
+  const testsupport::ProgramRun run = testsupport::RunChildTest(target);
   status = run.started ? run.exitCode : -1;
   return run.out + run.err + run.problem;
 }

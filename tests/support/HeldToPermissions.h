@@ -48,9 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildTest.h"
 #include "support/HeldChildMarker.h"
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -158,18 +157,6 @@ namespace held_detail {
 
 inline std::string FullName(const testing::TestInfo& test) {
   return std::string(test.test_suite_name()) + "." + test.name();
-}
-
-// Variables that change which tests run, or where gtest writes its report, for GoogleTest or the test
-// runners that set them for it.
-inline bool ChangesTheRun(const std::string& entry) {
-  for (const char* prefix : {"GTEST_", "TESTBRIDGE_", "XML_OUTPUT_FILE=", "TEST_PREMATURE_EXIT_FILE=",
-                             "TEST_WARNINGS_OUTPUT_FILE=", "TEST_SHARD_STATUS_FILE=", "TEST_TOTAL_SHARDS=",
-                             "TEST_SHARD_INDEX=", "BRINDLEWICK_HELD_TEST="}) {
-    if (entry.compare(0, std::strlen(prefix), prefix) == 0)
-      return true;
-  }
-  return false;
 }
 
 inline std::string DecodeXml(const std::string& text) {
@@ -310,11 +297,7 @@ inline HeldRun RunHeldChild(const std::string& test, const HeldRunOptions& optio
   if (GTEST_FLAG_GET(brief))
     arguments.push_back("--gtest_brief=1");
   arguments.push_back("--gtest_color=" + GTEST_FLAG_GET(color));
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (!held_detail::ChangesTheRun(*entry))
-      environment.emplace_back(*entry);
-  }
+  std::vector<std::string> environment = ChildTestEnvironment();
   environment.push_back(std::string(held_detail::kChildMarker) + "=" + test);
   std::vector<char*> argv;
   for (std::string& argument : arguments)

@@ -29,9 +29,9 @@ struct ProgramRun {
   std::string problem;
 };
 
-// Runs `arguments` (the program first: a path, or a name looked up in PATH) with this process's
-// environment and waits for it to end.
-inline ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+namespace run_detail {
+
+inline ProgramRun Run(const std::vector<std::string>& arguments, char* const* environment) {
   ProgramRun run;
   if (arguments.empty()) {
     run.problem = "no program given";
@@ -58,7 +58,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = -1;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
@@ -106,6 +106,24 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments) {
   run.started = true;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace run_detail
+
+// Runs `arguments` (the program first: a path, or a name looked up in PATH) with this process's
+// environment and waits for it to end.
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+  return run_detail::Run(arguments, environ);
+}
+
+// The same with `environment` ("NAME=value" entries) in place of this process's.
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment) {
+  std::vector<char*> entries;
+  for (const std::string& entry : environment)
+    entries.push_back(const_cast<char*>(entry.c_str()));
+  entries.push_back(nullptr);
+  return run_detail::Run(arguments, entries.data());
 }
 
 // Where the program `name` lies in PATH, as a shell's `command -v` finds it: the first executable file

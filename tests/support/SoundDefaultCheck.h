@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/RunProgram.h"
+#include "support/ChildTest.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -58,9 +58,10 @@ inline void CheckTestProgramSoundDriver() {
           {kSoundDriverProbe, row.expected}, {"TMPDIR", temporary.string()}, {"HOME", home.string()}};
       environment.Set("SDL_AUDIODRIVER", row.chosen);
       environment.Unset("XDG_RUNTIME_DIR");
-      // The child writes no report over this program's own.
-      environment.Unset("GTEST_OUTPUT");
-      run = RunProgram({"/proc/self/exe", "--gtest_filter=" + name});
+      // Read the same whatever GoogleTest settings the caller holds.
+      environment.Set("GTEST_COLOR", "yes");
+      environment.Set("GTEST_BRIEF", "1");
+      run = RunChildTest(name);
     }
     ASSERT_TRUE(run.started) << run.problem;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
