@@ -5,14 +5,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -203,6 +206,36 @@ class Home {
   fs::path path_;
 };
 
+// A runtime folder of the test's own for a program that keeps its sockets there (a window manager, a
+// Wayland compositor): the user's alone, as a session's is, and removed with what it holds when the object
+// goes. A socket's path holds at most 107 bytes, so the folder lies below the temporary folder only where
+// a socket's name of `room` bytes more (its "/" included) fits there; else below /tmp, as a session's own
+// lies in a short place (/run/user/ID).
+class RuntimeFolder {
+ public:
+  explicit RuntimeFolder(std::size_t room) {
+    for (const fs::path& parent : {fs::temp_directory_path(), fs::path("/tmp")}) {
+      std::string pattern = (parent / "brindlewick-runtime-XXXXXX").string();
+      if (pattern.size() + room < sizeof(sockaddr_un::sun_path) && mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+        break;
+      }
+    }
+  }
+  ~RuntimeFolder() {
+    std::error_code ignored;
+    if (!path_.empty())
+      fs::remove_all(path_, ignored);
+  }
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+  // Empty when no folder could be made.
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 // A program of the test's own (an X server, a window manager), stopped and waited for at the end.
 class Helper {
  public:
@@ -240,6 +273,8 @@ class Helper {
     if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+    name_ = arguments.front();
+    output_ = output;
   }
   ~Helper() {
     if (pid_ > 0) {
@@ -249,21 +284,61 @@ class Helper {
   }
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
-  // Whether it still runs; one that has ended is reaped here.
+  // Whether it still runs; one that has ended is reaped here, and how it ended is kept (Ended).
   bool Running() const {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
+      ended_ = true;
+      status_ = status;
+    }
     return pid_ > 0;
   }
+  // How it ended ("exited with status 1", "killed by signal 11 (Segmentation fault)"), once Running has
+  // found it gone; empty while it runs, and for one that never started.
+  std::string Ended() const {
+    if (Running() || !ended_)
+      return {};
+    if (WIFSIGNALED(status_))
+      return "killed by signal " + std::to_string(WTERMSIG(status_)) + " (" + strsignal(WTERMSIG(status_)) +
+             ")";
+    return "exited with status " + std::to_string(WEXITSTATUS(status_));
+  }
+  // The program as it was started, and the file its output went to (empty when thrown away).
+  const std::string& Name() const { return name_; }
+  const std::string& Output() const { return output_; }
 
  private:
   mutable pid_t pid_ = -1;
+  mutable bool ended_ = false;
+  mutable int status_ = 0;
+  std::string name_;
+  std::string output_;
 };
 
-// An Xvfb of the test's own on a display number it picks itself (a free one), with `arguments` added.
+// What a failed check of the game blames. A program of the test's own that died while the test needed it
+// (the X server, the window manager) leaves the game's state telling nothing: the check then names that
+// program, how it ended and what it printed. Else it says `what`, the state the game was found in. Null
+// helpers (a row without a window manager) are passed over.
+inline std::string Blame(std::initializer_list<const Helper*> helpers, const std::string& what) {
+  std::string dead;
+  for (const Helper* helper : helpers) {
+    if (helper == nullptr)
+      continue;
+    const std::string ended = helper->Ended();
+    if (ended.empty())
+      continue;
+    dead += helper->Name() + " died while the test needed it (" + ended + ")";
+    dead += helper->Output().empty() ? std::string(".\n") : ", saying:\n" + ReadText(helper->Output()) + "\n";
+  }
+  return dead.empty() ? what : dead + "so this tells nothing of the game: " + what;
+}
+
+// An Xvfb of the test's own on a display number it picks itself (a free one), with `arguments` added; what
+// it prints goes to the file `output` (thrown away when empty).
 class XServer {
  public:
-  explicit XServer(const std::vector<std::string>& arguments) {
+  explicit XServer(const std::vector<std::string>& arguments, const std::string& output = "") {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
       return;
@@ -272,7 +347,7 @@ class XServer {
     // does, so a program starting while a test's own client comes and goes would be turned away.
     std::vector<std::string> command = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    server_ = std::make_unique<Helper>(command, std::vector<std::string>{}, ends[1]);
+    server_ = std::make_unique<Helper>(command, std::vector<std::string>{}, ends[1], output);
     close(ends[1]);
     std::string said;
     const auto deadline = Clock::now() + std::chrono::seconds(15);
@@ -292,6 +367,8 @@ class XServer {
   }
   // The display number; empty when the server did not start.
   const std::string& Number() const { return number_; }
+  // The server's process; null when none was started.
+  const Helper* Program() const { return server_.get(); }
 
  private:
   std::unique_ptr<Helper> server_;

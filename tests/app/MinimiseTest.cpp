@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr int kMinimiseX = 778, kMinimiseY = 536;
 constexpr int kPanelX = 230, kPanelY = 200;
 constexpr int kResumeX = 400, kResumeY = 228;
+// i3 keeps its sockets in i3/ below its runtime folder, named by its process id (up to 7 digits): the
+// longest is "/i3/log-stream-socket.PID".
+constexpr std::size_t kI3SocketRoom = sizeof("/i3/log-stream-socket.1234567") - 1;
 
 TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowManagerDoes) {
   struct Row {
@@ -55,12 +58,16 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     }
     apptest::Home home;
     ASSERT_FALSE(home.Path().empty());
-    const apptest::XServer server({"-screen", "0", "1024x768x24"});
-    ASSERT_FALSE(server.Number().empty()) << "Xvfb did not start";
+    const apptest::XServer server({"-screen", "0", "1024x768x24"}, (home.Path() / "x-server.log").string());
+    ASSERT_FALSE(server.Number().empty()) << "Xvfb did not start, saying:\n"
+                                          << apptest::ReadText(home.Path() / "x-server.log");
     const std::string display = ":" + server.Number();
     // DISPLAY names that server while the row lasts, as this process's X clients read it.
     const testsupport::ScopedEnvironment variable{{"DISPLAY", display}};
 
+    // The window manager's runtime folder, where it keeps its sockets.
+    const apptest::RuntimeFolder runtime(kI3SocketRoom);
+    ASSERT_FALSE(runtime.Path().empty()) << "no runtime folder could be made";
     std::unique_ptr<apptest::Helper> manager;
     if (row.manager != nullptr) {
       std::vector<std::string> command = {row.manager, "--sm-disable"};
@@ -72,17 +79,22 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       }
       // What it says goes to a file of the row's, shown should it not come up.
       const fs::path said = home.Path() / "window-manager.log";
-      // Its folders are the row's: i3 keeps its socket in the runtime folder.
-      const fs::path runtime = home.Path() / "window-manager-runtime";
-      ASSERT_TRUE(apptest::MakeRuntimeFolder(runtime));
+      // Its folders are the row's.
       const std::vector<std::string> environment = {"DISPLAY=" + display, "HOME=" + home.Path().string(),
-                                                    "XDG_RUNTIME_DIR=" + runtime.string()};
+                                                    "XDG_RUNTIME_DIR=" + runtime.Path().string()};
       manager = std::make_unique<apptest::Helper>(command, environment, -1, said.string());
-      const bool running = WaitFor([] { return apptest::WindowManagerRunning(); }, std::chrono::seconds(20));
-      ASSERT_TRUE(running) << row.manager << " did not start within 20 s ("
-                           << (manager->Running() ? "still up" : "ended") << "), saying:\n"
-                           << apptest::ReadText(said);
+      // Waited for until it has named its check window, or has ended.
+      WaitFor([&] { return apptest::WindowManagerRunning() || !manager->Running(); },
+              std::chrono::seconds(20));
+      ASSERT_TRUE(manager->Running() && apptest::WindowManagerRunning())
+          << apptest::Blame({server.Program()}, std::string(row.manager) + " did not start within 20 s (" +
+                                                    (manager->Running() ? "still up" : manager->Ended()) +
+                                                    "), saying:\n" + apptest::ReadText(said));
     }
+    // Where a check of the game fails, the programs it needs are asked first whether they still run.
+    const auto blame = [&](const std::string& what) {
+      return apptest::Blame({server.Program(), manager.get()}, what);
+    };
 
     const fs::path user = home.Path() / "data" / "Pellucan Games" / "Brindlewick";
     if (row.windowed) {
@@ -97,10 +109,10 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
     if (window == 0 || !apptest::PlayTo(apptest::Where::Level, window, user)) {
       kill(game.child, SIGKILL);
       const apptest::Outcome outcome = apptest::FinishGame(game, std::chrono::seconds(5));
-      ADD_FAILURE() << "the level never came:\n" << outcome.err;
+      ADD_FAILURE() << blame("the level never came:\n" + outcome.err);
       continue;
     }
-    ASSERT_FALSE(LightAt(window, kPanelX, kPanelY)) << "the level is played, not paused";
+    ASSERT_FALSE(LightAt(window, kPanelX, kPanelY)) << blame("the level is played, not paused");
     // Full screen is the window manager's state of the window, over the whole screen; without a window
     // manager, the window placed over the whole screen.
     const bool fullScreen = !row.windowed;
@@ -108,32 +120,34 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       return (row.manager == nullptr || apptest::IsFullScreen(window) == fullScreen) &&
              (!fullScreen || apptest::CoversScreen(window));
     };
-    ASSERT_TRUE(shownAsBefore()) << "before the minimise, the window is not shown as the game's setting says";
+    ASSERT_TRUE(shownAsBefore()) << blame(
+        "before the minimise, the window is not shown as the game's setting says");
 
     apptest::Click(window, kMinimiseX, kMinimiseY);
     auto back = Clock::now();  // when the request was made, or the window restored
     if (row.iconifies) {
       EXPECT_TRUE(WaitFor([&] { return apptest::IsIconic(window); }, std::chrono::seconds(10)))
-          << "the window manager did not iconify the window";
+          << blame("the window manager did not iconify the window");
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      EXPECT_TRUE(apptest::IsIconic(window)) << "the window came back by itself";
+      EXPECT_TRUE(apptest::IsIconic(window)) << blame("the window came back by itself");
       apptest::Activate(window);
       back = Clock::now();
       EXPECT_TRUE(WaitFor([&] { return apptest::IsOnScreen(window) && !apptest::IsIconic(window); },
                           std::chrono::seconds(10)))
-          << "the window did not come back";
+          << blame("the window did not come back");
     }
     // The Paused window, drawn whole: the game answers again.
     const auto shown = Clock::now();
     const bool paused = WaitFor([&] { return LightAt(window, kPanelX, kPanelY); }, std::chrono::seconds(10));
-    EXPECT_TRUE(paused) << "the Paused window was not drawn";
+    EXPECT_TRUE(paused) << blame("the Paused window was not drawn");
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - shown);
     EXPECT_FALSE(apptest::IsIconic(window));
     RecordProperty(std::string("paused_window_after_ms_") + row.name, static_cast<int>(waited.count()));
     const bool asBefore = WaitFor(shownAsBefore, std::chrono::seconds(5));
-    EXPECT_TRUE(asBefore) << "the window is not shown as before the minimise: "
-                          << (apptest::IsFullScreen(window) ? "full screen" : "not full screen") << ", "
-                          << (apptest::CoversScreen(window) ? "covering" : "not covering") << " the screen";
+    EXPECT_TRUE(asBefore) << blame(std::string("the window is not shown as before the minimise: ") +
+                                   (apptest::IsFullScreen(window) ? "full screen" : "not full screen") +
+                                   ", " + (apptest::CoversScreen(window) ? "covering" : "not covering") +
+                                   " the screen");
     RecordProperty(
         std::string("shown_as_before_after_ms_") + row.name,
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - back).count()));
@@ -144,13 +158,14 @@ TEST(GameWindowTest, TheMinimiseButtonLeavesTheGameAnsweringWhateverTheWindowMan
       apptest::Click(window, kResumeX, kResumeY);
       resumed = WaitFor([&] { return !LightAt(window, kPanelX, kPanelY); }, std::chrono::seconds(5));
     }
-    EXPECT_TRUE(resumed || !paused) << "Resume did not answer";
-    EXPECT_TRUE(!asBefore || shownAsBefore()) << "the window did not stay shown as before the minimise";
+    EXPECT_TRUE(resumed || !paused) << blame("Resume did not answer");
+    EXPECT_TRUE(!asBefore || shownAsBefore())
+        << blame("the window did not stay shown as before the minimise");
 
-    ASSERT_TRUE(apptest::AskToClose(window));
+    ASSERT_TRUE(apptest::AskToClose(window)) << blame("the window could not be asked to close");
     const apptest::Outcome outcome = apptest::FinishGame(game, std::chrono::seconds(20));
-    EXPECT_TRUE(outcome.ended) << "the game did not end on a close";
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(outcome.ended) << blame("the game did not end on a close");
+    EXPECT_EQ(outcome.exitCode, 0) << blame(outcome.err);
     // The game's own setting, as it writes it at the end, is how the window was shown throughout.
     EXPECT_NE(
         apptest::ReadText(user / "Brindlewick.ini").find(fullScreen ? "v_fullscreen 1" : "v_fullscreen 0"),

@@ -167,17 +167,7 @@ TEST(GameStartTest, WithoutADisplayTheGameSaysSoAndEndsAtOnce) {
 class StandInCompositor {
  public:
   StandInCompositor() {
-    // A socket's path has room for 107 bytes: where the temporary folder's is too long, no session
-    // could keep its socket there, and /tmp stands in.
-    for (const fs::path& parent : {fs::temp_directory_path(), fs::path("/tmp")}) {
-      std::string pattern = (parent / "brindlewick-session-XXXXXX").string();
-      if (pattern.size() + std::strlen("/wayland-0") >= sizeof(sockaddr_un::sun_path) ||
-          mkdtemp(pattern.data()) == nullptr)
-        continue;
-      folder_ = pattern;
-      break;
-    }
-    if (folder_.empty())
+    if (folder_.Path().empty())
       return;
     socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un address{};
@@ -195,13 +185,11 @@ class StandInCompositor {
       close(connection);
     if (socket_ >= 0)
       close(socket_);
-    if (!folder_.empty())
-      fs::remove_all(folder_);
   }
   bool Listening() const { return socket_ >= 0; }
   // The runtime folder, and the socket in it.
-  const fs::path& Folder() const { return folder_; }
-  fs::path Socket() const { return folder_ / "wayland-0"; }
+  const fs::path& Folder() const { return folder_.Path(); }
+  fs::path Socket() const { return folder_.Path() / "wayland-0"; }
   // Takes the connections made since the last call; true when there was one.
   bool Connected() {
     bool any = false;
@@ -211,7 +199,7 @@ class StandInCompositor {
   }
 
  private:
-  fs::path folder_;
+  const apptest::RuntimeFolder folder_{std::strlen("/wayland-0")};
   int socket_ = -1;
   std::vector<int> connections_;
 };

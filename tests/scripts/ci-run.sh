@@ -3,9 +3,9 @@
 # stand-ins that write down what they were asked (git clones by copying), run as the README says, from
 # the copy's top folder by a relative path (here with a CDPATH that a shell profile may export): the
 # packages come first, every check runs in a clone at a folder named as users' folders are named, with a
-# TMPDIR named like one, and a phase that leaves anything in that TMPDIR or in the folder of /dev/shm the
-# run hands down fails the run; what another program keeps in /dev/shm fails none. Several copies of
-# this check may run at once.
+# TMPDIR named like one and 150 bytes long, and a phase that leaves anything in that TMPDIR or in the
+# folder of /dev/shm the run hands down fails the run; what another program keeps in /dev/shm fails none.
+# Several copies of this check may run at once.
 # Usage: ci-run.sh CI_RUN
 set -euo pipefail
 # Text is read and matched alike in every locale (in a Turkish one the range [a-z] leaves out i).
@@ -83,7 +83,7 @@ else
   echo "ok: $case_name"
 fi
 
-run "the checks run in a clone at a folder named as users' folders are, with such a TMPDIR" "exit 1"
+run "the checks run in a clone at a folder named as users' folders are, with such a TMPDIR, a long one" "exit 1"
 folder=$(cat "$tmp/folder" 2>/dev/null || true)
 tmpdir=$(cat "$tmp/tmpdir" 2>/dev/null || true)
 problems=""
@@ -94,6 +94,8 @@ for part in " " "(" ")" "[" "]" "+" "&" "\$" "é"; do
   [[ "$tmpdir" == *"$part"* ]] || problems+=" TMPDIR has no $part;"
 done
 [ -f "$folder/.ci/run" ] || problems+=" the tests did not run in a clone ($folder);"
+# As long a TMPDIR as the tests stand, so that a test counting on a short one fails in CI.
+[ "$(printf %s "$tmpdir" | wc -c)" -ge 150 ] || problems+=" TMPDIR ($tmpdir) is shorter than 150 bytes;"
 case $tmpdir in "$tmp/checkout/.ci-run/"*) ;; *) problems+=" TMPDIR ($tmpdir) is not below the checkout;" ;; esac
 if [ -n "$problems" ]; then
   fail "$problems"

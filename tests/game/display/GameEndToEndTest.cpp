@@ -51,6 +51,8 @@
 #include "game/windows/GUIMenuWindowManager.h"
 #include "game/windows/GUINoticeWindow.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/win32/WinFiles.h"
+#include "platform/win32/WinTypes.h"
 #include "tests/game/GameFlowFixture.h"
 #include "tests/game/NoticeFit.h"
 #include "tests/game/windows/InputScript.h"
@@ -481,6 +483,22 @@ const fs::path kLongFolders = fs::path("a folder with a rather long name for sav
                               "AnotherFolderWhoseVeryLongNameHasNoBlanksAtAllInIt" /
                               "and a third one below that";
 
+// The long data folder below `above` that the game can still use: the folder query answers only a
+// Windows path shorter than MAX_PATH, and a long temporary folder leaves less of that for kLongFolders,
+// whose path is then cut from its end to what is left. Empty when too little is left for its first name.
+fs::path LongFoldersBelow(const fs::path& above) {
+  // The Windows path of `above` and the separator after it.
+  const std::size_t used = platform::win32::ToWindowsPath(above.string()).size() + 1;
+  std::string folders = kLongFolders.string();
+  const std::size_t firstName = folders.find('/');
+  if (used + firstName >= MAX_PATH)
+    return {};
+  folders.resize(std::min<std::size_t>(folders.size(), MAX_PATH - 1 - used));
+  while (folders.back() == '/' || folders.back() == ' ')
+    folders.pop_back();
+  return folders;
+}
+
 // The notice on screen names the three places below the row's folder (the player's file, the list of
 // players and the settings), each whole, no line beginning with a blank, and its text lies inside its
 // panel between the title and the OK button.
@@ -517,14 +535,19 @@ TEST_F(GameEndToEndTest, ThreePlacesThatCannotBeSavedAreToldInANoticeThatFitsIts
   if (const char* home = std::getenv("HOME"); home != nullptr && std::getenv("XAUTHORITY") == nullptr)
     SetEnvironment("XAUTHORITY", (fs::path(home) / ".Xauthority").string());
   SetEnvironment("HOME", homeFolder.string());
+  // The other rows' folders are only named in the records of the failed writes, whatever their length.
   const auto savesOf = [&](const std::string& row) {
     return homeFolder / row / kLongFolders / flowtest::kMaker / flowtest::kTitle;
   };
   const std::string firstRow = kHomeFolders[0];
-  const fs::path dataHome = homeFolder / firstRow / kLongFolders;
+  // The first row's data folder is the game's own, as long as the temporary folder leaves room for.
+  const fs::path longFolders = LongFoldersBelow(homeFolder / firstRow);
+  ASSERT_FALSE(longFolders.empty()) << "the temporary folder's path is too long for a data folder below it: "
+                                    << fs::temp_directory_path();
+  const fs::path dataHome = homeFolder / firstRow / longFolders;
   fs::create_directories(dataHome);
   SetEnvironment("XDG_DATA_HOME", dataHome.string());
-  const fs::path saves = savesOf(firstRow);
+  const fs::path saves = dataHome / flowtest::kMaker / flowtest::kTitle;
   // One stage of two levels and the first picture cut in two: the level ends after two pieces.
   WriteLevels({2});
   WriteSmallCut(2, 1);
