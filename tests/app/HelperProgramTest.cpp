@@ -2,6 +2,7 @@
 // hands them. One that has died is what a failed check of the game blames, with how it ended and what it
 // printed; a runtime folder has room for the program's sockets wherever the temporary folder lies.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,12 +36,12 @@ TEST(HelperProgramTest, AProgramThatDiedIsBlamedWithHowItEndedAndWhatItPrinted) 
   const std::string state = "the window is not full screen";
   struct Row {
     const char* why;
-    const char* script;
-    const char* ended;
+    const char* script;  // no core is dumped for the crash
+    std::string ended;
   };
   const Row rows[] = {
-      {"a crash", "echo the path of the socket is too long; kill -SEGV $$",
-       "killed by signal 11 (Segmentation fault)"},
+      {"a crash", "echo the path of the socket is too long; ulimit -c 0; kill -SEGV $$",
+       "killed by signal " + std::to_string(SIGSEGV) + " (" + strsignal(SIGSEGV) + ")"},
       {"an exit", "echo cannot open the display; exit 3", "exited with status 3"},
   };
   for (const Row& row : rows) {
@@ -53,10 +54,8 @@ TEST(HelperProgramTest, AProgramThatDiedIsBlamedWithHowItEndedAndWhatItPrinted) 
     // The X server of a row without a window manager runs on; the missing manager is passed over.
     const apptest::Helper running({"sleep", "30"}, {});
     const std::string blamed = apptest::Blame({&running, nullptr, &helper}, state);
-    EXPECT_EQ(
-        blamed.rfind("sh died while the test needed it (" + std::string(row.ended) + "), saying:\n" + printed,
-                     0),
-        0u)
+    EXPECT_EQ(blamed.rfind("sh died while the test needed it (" + row.ended + "), saying:\n" + printed, 0),
+              0u)
         << blamed;
     EXPECT_NE(blamed.find(state), std::string::npos) << blamed;
     EXPECT_EQ(blamed.find("sleep"), std::string::npos) << blamed;
