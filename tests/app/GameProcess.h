@@ -37,6 +37,18 @@ inline std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
+// Waits (at most `bound`) until `ready` holds; whether it did.
+template <class Ready>
+inline bool WaitFor(Ready ready, std::chrono::seconds bound) {
+  const auto deadline = Clock::now() + bound;
+  while (!ready()) {
+    if (Clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 struct Outcome {  // a game's end, when it ended within the bound
   bool ended = false;
   int exitCode = -1;

@@ -14,18 +14,6 @@
 
 namespace apptest {
 
-// Waits (at most `bound`) until `ready` holds; whether it did.
-template <class Ready>
-inline bool WaitFor(Ready ready, std::chrono::seconds bound) {
-  const auto deadline = Clock::now() + bound;
-  while (!ready()) {
-    if (Clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 inline bool HasPlayer(const fs::path& user) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(user / "profiles", error)) {

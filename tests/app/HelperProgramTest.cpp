@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/app/GameProcess.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -20,15 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using apptest::Clock;
-
-// Waits (at most 10 s) until `helper` has ended; whether it did.
-bool Ends(const apptest::Helper& helper) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (helper.Running() && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return !helper.Running();
-}
 
 TEST(HelperProgramTest, AProgramThatDiedIsBlamedWithHowItEndedAndWhatItPrinted) {
   const apptest::Home home;
@@ -48,7 +38,7 @@ TEST(HelperProgramTest, AProgramThatDiedIsBlamedWithHowItEndedAndWhatItPrinted) 
     SCOPED_TRACE(row.why);
     const fs::path said = home.Path() / (std::string(row.why) + ".log");
     const apptest::Helper helper({"sh", "-c", row.script}, {}, -1, said.string());
-    ASSERT_TRUE(Ends(helper));
+    ASSERT_TRUE(apptest::WaitFor([&] { return !helper.Running(); }, std::chrono::seconds(10)));
     const std::string printed = apptest::ReadText(said);
     ASSERT_FALSE(printed.empty());
     // The X server of a row without a window manager runs on; the missing manager is passed over.
